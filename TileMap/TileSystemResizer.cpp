@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptAPI/EngineServices.h"
 #include "ScriptAPI/SceneClasses.h"
 #include "TileMap/BulkEditLevel.h"
 #include "TileMap/Chunk.h"
@@ -15,6 +16,9 @@ using namespace OrvelEngine;
 using Durnex::Ref;
 
 const char* const TileSystemResizer::kProgressTitle = "Resizing tile system";
+const char* const TileSystemResizer::kKeptPaintingOutsideText =
+    "Brushes kept painting tiles outside the new area while it was erased; the last ones were erased without refreshing their "
+    "neighbours.";
 
 namespace
 {
@@ -23,6 +27,9 @@ const char* const kCollectingText = "Collecting the tiles that stay...";
 const char* const kDetachingText = "Detaching tile objects...";
 const char* const kStoringText = "Storing the tiles in their new chunks...";
 const char* const kClosingText = "Finishing the tiles...";
+// Walks of the erasing pass before what brushes keep painting outside the
+// new area is erased without refreshing its neighbours.
+constexpr int32_t kEraseRounds = 8;
 
 bool Survives(int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t rowOffset, int32_t columnOffset)
 {
@@ -90,15 +97,41 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
         if (eraseOutside)
         {
             Report(kErasingText);
-            BulkEditLevel bulk(*system);
-            ForEachCellThatMayHoldATile(*system, [&](int32_t row, int32_t column) {
-                if (Survives(row, column, rows, columns, rowOffset, columnOffset) || system->TryGetTile(row, column).Get() == nullptr)
+            // A brush refreshed as its neighbours go may paint outside the
+            // new area again: a script brush can store a tile in any cell, in
+            // a chunk it makes ahead of the walk or in a cell already walked.
+            // Such a tile would go with its chunk unerased, its object left
+            // in the scene, so the pass is walked again while tiles remain
+            // outside. Brushes still painting after kEraseRounds walks (two
+            // tiles painting each other's cell) have what they left erased
+            // without refreshing anything, with one warning.
+            for (int32_t round = 0;; ++round)
+            {
+                if (round > 0 && !WouldEraseTiles(system, rows, columns, rowOffset, columnOffset))
+                    break;
+                if (round == kEraseRounds)
+                {
+                    Debug::WriteWarningWithContext(Ref<System::Object>(Durnex::NewString(kKeptPaintingOutsideText).Get()), system);
+                    ForEachCellThatMayHoldATile(*system, [&](int32_t row, int32_t column) {
+                        if (Survives(row, column, rows, columns, rowOffset, columnOffset) ||
+                            system->TryGetTile(row, column).Get() == nullptr)
+                            return true;
+                        // The chunk is kept: every old chunk goes below.
+                        system->EraseTileInChunk(system->GetChunk(row, column), system->LocalIndexOf(row, column), false);
+                        return true;
+                    });
+                    break;
+                }
+                BulkEditLevel bulk(*system);
+                ForEachCellThatMayHoldATile(*system, [&](int32_t row, int32_t column) {
+                    if (Survives(row, column, rows, columns, rowOffset, columnOffset) || system->TryGetTile(row, column).Get() == nullptr)
+                        return true;
+                    system->EraseTile(row, column);
+                    system->RefreshSurroundingTiles(row, column, RefreshOptions::kNone);
                     return true;
-                system->EraseTile(row, column);
-                system->RefreshSurroundingTiles(row, column, RefreshOptions::kNone);
-                return true;
-            });
-            bulk.End();
+                });
+                bulk.End();
+            }
         }
 
         // The surviving record objects at their new places.

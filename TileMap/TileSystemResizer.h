@@ -20,6 +20,8 @@ public:
     float StepSize;
 
     static const char* const kProgressTitle;
+    // Warned when brushes kept painting outside the new area as its tiles were erased.
+    static const char* const kKeptPaintingOutsideText;
 
     static void Resize(Durnex::Ref<TileSystem> system, int32_t rows, int32_t columns, int32_t rowOffset, int32_t columnOffset,
                        int32_t chunkWidth, int32_t chunkHeight, bool keepWorldPositions);

@@ -161,8 +161,10 @@ public:
     // size until the caller resizes it.
     void KillParticle(ParticleArrays& store, size_t i, size_t& count);
     // Main thread: starts a queued emission's particles in this system, in
-    // the staging store or the main store.
-    void EmitFromRequest(const SubEmitterRequest& request, bool intoStaging);
+    // the staging store or the main store, within what the parent's record
+    // of this system still allows the update's emissions (see
+    // kMaxSubEmissionStartsPerCap).
+    void EmitFromRequest(const SubEmitterRequest& request, bool intoStaging, SubEmitterRecord& record);
     // An upper bound of the particles the coming update of `delta` seconds
     // steps, from a dry run of its emission.
     size_t EstimateSubEmitterRequests(float delta);
@@ -204,6 +206,21 @@ private:
     // particles) runs: more time than that many steps cover (a huge speed or
     // simulated time) is split into that many longer steps.
     static constexpr int kMaxStepsPerUpdate = 10000;
+    // The most sub-emitter emissions one frame job may queue.
+    static constexpr size_t kMaxSubEmitterRequests = 1024;
+    // What one update's emissions into one target may cost it. Particles
+    // that die as they start (a lifetime shorter than their age within the
+    // step) or during their catch-up free their room at once, so a target's
+    // cap alone does not bound them. At most this many times the target's
+    // cap are started: what 1,024 queued emissions can start, so a frame job
+    // never comes near it, while an immediate update (Simulate) is held to
+    // the same. At most kMaxSubEmissionCatchUpSteps steps catch up queued
+    // particles (a frame of ordinary settings needs well under half of them:
+    // 1,024 emissions waiting a third of a second); past that, each emission
+    // is caught up in fewer, longer steps, down to one. When either runs out
+    // the parent warns once.
+    static constexpr int64_t kMaxSubEmissionStartsPerCap = static_cast<int64_t>(kMaxSubEmitterRequests);
+    static constexpr int64_t kMaxSubEmissionCatchUpSteps = 4 * static_cast<int64_t>(kMaxStepsPerUpdate);
     void StepLoop(ParticleArrays& store, float step, bool procedural);
     void AdvanceTime(float step);
     void Emit(ParticleArrays& store, int rateCount, int totalCount, float time, float step, int remainingSteps);
@@ -222,6 +239,8 @@ private:
     void Integrate(ParticleArrays& store, size_t first, float dt);
     void IntegrateWithGravity(ParticleArrays& store, size_t first, float dt);
     void MergeStagedParticles();
+    // FinishUpdate after the hand-over: the stores merged, the bounds given to the renderer.
+    void FinishBoundsAndStores();
     void UpdateBounds();
     void CountTimeEmission(EmissionAccumulator& accumulator, int& total, int& rateCount, float t0, float t1, float dt);
 
@@ -253,4 +272,6 @@ private:
     int m_ActiveListIndex = -1;
     bool m_SupportsProcedural = true;
     bool m_ProceduralInvalidated = false;
+    // The warning of a sub-emission budget that ran out is given once.
+    bool m_ReportedSubEmissionBudget = false;
 };

@@ -52,6 +52,12 @@ struct SubEmitterRecord
     ParticleSystem* target = nullptr;
     // Looked up again on the main thread: the target may go while a job runs.
     int32_t targetInstanceId = 0;
+    // What this update's emissions into the target may still cost it: the
+    // particles they start and the catch-up steps of those queued (set when
+    // the update is prepared), and whether either ran out.
+    int64_t startsLeft = 0;
+    int64_t catchUpStepsLeft = 0;
+    bool budgetRanOut = false;
 };
 
 // Sub-emitter kinds: while a particle lives, when it collides, when it dies.

@@ -51,6 +51,8 @@ size_t ParticleSystem::PrepareSubEmitterRecords()
             record.window = target.m_Settings.looping ? std::numeric_limits<float>::max() : target.m_Settings.lengthInSec;
             record.target = &target;
             record.targetInstanceId = target.GetInstanceID();
+            record.startsLeft = kMaxSubEmissionStartsPerCap * std::max<int64_t>(target.m_InitialModule.maxNumParticles, 1);
+            record.catchUpStepsLeft = kMaxSubEmissionCatchUpSteps;
             state.subEmitters[kind].push_back(record);
             // A target emits only what its parents ask for.
             target.m_PlayState.stopEmitting = true;
@@ -155,7 +157,7 @@ void ParticleSystem::EmitSubEmitter(ParticleArrays& store, size_t i, SubEmitterK
         return;
     }
     if (record.target != nullptr)
-        record.target->EmitFromRequest(request, true);
+        record.target->EmitFromRequest(request, true, record);
 }
 
 void ParticleSystem::KillParticle(ParticleArrays& store, size_t i, size_t& count)
@@ -175,17 +177,18 @@ void ParticleSystem::DispatchSubEmitterRequests()
     {
         if (request.kind < 0 || request.kind >= kSubEmitterKindCount)
             continue;
-        const std::vector<SubEmitterRecord>& records = state.subEmitters[request.kind];
+        std::vector<SubEmitterRecord>& records = state.subEmitters[request.kind];
         if (request.index < 0 || static_cast<size_t>(request.index) >= records.size())
             continue;
+        SubEmitterRecord& record = records[static_cast<size_t>(request.index)];
         // The target may have gone while the job ran.
-        if (ParticleSystem* target = ResolveParticleSystemReference(records[static_cast<size_t>(request.index)].targetInstanceId))
-            target->EmitFromRequest(request, false);
+        if (ParticleSystem* target = ResolveParticleSystemReference(record.targetInstanceId))
+            target->EmitFromRequest(request, false, record);
     }
     state.subEmitterRequests.Clear();
 }
 
-void ParticleSystem::EmitFromRequest(const SubEmitterRequest& request, bool intoStaging)
+void ParticleSystem::EmitFromRequest(const SubEmitterRequest& request, bool intoStaging, SubEmitterRecord& record)
 {
     ParticleArrays& store = intoStaging ? m_StagedParticles : m_Particles;
     const bool hadParticles = m_Particles.GetCount() > 0 || m_StagedParticles.GetCount() > 0;
@@ -216,7 +219,14 @@ void ParticleSystem::EmitFromRequest(const SubEmitterRequest& request, bool into
     // Both stores count: the staging one is merged into the main one later.
     const size_t held = m_Particles.GetCount() + m_StagedParticles.GetCount();
     const size_t room = cap > held ? cap - held : 0;
-    const size_t newCount = old + std::min(room, static_cast<size_t>(std::max(request.totalCount, 0)));
+    size_t count = std::min(room, static_cast<size_t>(std::max(request.totalCount, 0)));
+    if (static_cast<int64_t>(count) > record.startsLeft)
+    {
+        record.budgetRanOut = true;
+        count = static_cast<size_t>(std::max<int64_t>(record.startsLeft, 0));
+    }
+    record.startsLeft -= static_cast<int64_t>(count);
+    const size_t newCount = old + count;
     // Emissions arrive a few particles at a time, one per parent particle:
     // the store grows by doubling, within what the cap leaves it.
     if (newCount <= old || !store.ResizeGrowing(newCount, old + room))
@@ -236,10 +246,20 @@ void ParticleSystem::EmitFromRequest(const SubEmitterRequest& request, bool into
     float catchUpStep = fixedStep;
     if (fixedStep > 1e-4F && age - fixedStep < age && age / fixedStep > static_cast<float>(kMaxStepsPerUpdate))
         catchUpStep = age / static_cast<float>(kMaxStepsPerUpdate);
+    // The steps the update's emissions into this system have left: fewer,
+    // longer ones (one at the least) once a catch-up that runs would use
+    // more than those.
+    const int64_t stepsLeft = std::max<int64_t>(record.catchUpStepsLeft, 1);
+    if (fixedStep > 1e-4F && age >= catchUpStep && age - catchUpStep < age && age / catchUpStep > static_cast<float>(stepsLeft))
+    {
+        record.budgetRanOut = true;
+        catchUpStep = age / static_cast<float>(stepsLeft);
+    }
     while (fixedStep > 1e-4F && age >= catchUpStep && age - catchUpStep < age && store.GetCount() > old)
     {
         SimulateRange(store, old, catchUpStep);
         age -= catchUpStep;
+        --record.catchUpStepsLeft;
     }
 }
 

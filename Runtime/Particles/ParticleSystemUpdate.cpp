@@ -7,6 +7,7 @@
 #include <limits>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/CurveModules.h"
 #include "Runtime/Particles/Modules/SubModule.h"
@@ -17,11 +18,13 @@
 
 namespace
 {
+const char* const kSubEmissionBudgetWarning =
+    "ParticleSystem: the emissions of its sub-emitters into a target in one update went past what one update may cost "
+    "that target (particles dying as they start or as they catch up); the rest were cut short.";
+
 // The longest step: long frames are split so that integration stays sound.
 constexpr float kMaxStep = 0.03F;
 constexpr float kMinStep = 1e-5F;
-// The most sub-emitter emissions one frame job may queue.
-constexpr size_t kMaxSubEmitterRequests = 1024;
 
 bool IsFiniteBox(const AABB& box)
 {
@@ -556,8 +559,24 @@ void ParticleSystem::ComputeProceduralBounds(Vector3f& outMin, Vector3f& outMax)
 void ParticleSystem::FinishUpdate()
 {
     DispatchSubEmitterRequests();
+    bool budgetRanOut = false;
     for (std::vector<SubEmitterRecord>& records : m_PlayState.subEmitters)
+    {
+        for (const SubEmitterRecord& record : records)
+            budgetRanOut = budgetRanOut || record.budgetRanOut;
         records.clear();
+    }
+    FinishBoundsAndStores();
+    // Reported last: a script handler of the warning may destroy this system.
+    if (budgetRanOut && !m_ReportedSubEmissionBudget)
+    {
+        m_ReportedSubEmissionBudget = true;
+        WarningStringObject(kSubEmissionBudgetWarning, GetInstanceID());
+    }
+}
+
+void ParticleSystem::FinishBoundsAndStores()
+{
     m_PlayState.subEmitterRequests.Clear();
     m_PlayState.subEmitterRequestCapacity = 0;
     CollisionModule::FinishUpdate(m_PlayState);

@@ -1,5 +1,6 @@
 // Stripping a tile system of its editing data (presets, option bits and
 // what each removes) and resizing its grid while keeping its tiles.
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
@@ -28,6 +29,37 @@ void OnWillErase(WillEraseTileEventArgs args)
     Erased().push_back(args.Index);
 }
 
+// A script brush that, once armed, stores a tile in another cell each time
+// it prepares one (as a brush spreading decorations around its tiles may):
+// the stored tile carries an object of its own and the brush given for it.
+class ResizeSproutingBrush : public EmptyBrush
+{
+public:
+    bool Armed;
+    int32_t SproutRow;
+    int32_t SproutColumn;
+    Ref<Brush> SproutBrush;
+
+    static std::vector<Ref<E::GameObject>>& Sprouts()
+    {
+        static std::vector<Ref<E::GameObject>> s_Sprouts;
+        return s_Sprouts;
+    }
+    void PrepareTileData(Ref<BrushContext> context, Ref<TileData> tile, int32_t variation) override
+    {
+        EmptyBrush::PrepareTileData(context, tile, variation);
+        if (!Armed)
+            return;
+        Ref<TileData> source = Durnex::New<TileData>();
+        // What a refresh of its brush prepares again: no repaint of its own.
+        source->flags = TileFlags::kPrepared | (SproutBrush ? static_cast<uint32_t>(SproutBrush->get_Flags()) : 0u);
+        source->brush = SproutBrush;
+        source->gameObject = Durnex::New<E::GameObject>(S("Sprout"));
+        Sprouts().push_back(source->gameObject);
+        context->get_TileSystem()->SetTile(SproutRow, SproutColumn, source);
+    }
+};
+
 class StrippingAndResizingTest : public TileSceneFixture
 {
 protected:
@@ -35,6 +67,20 @@ protected:
     {
         TileSceneFixture::SetUp();
         Erased().clear();
+        ResizeSproutingBrush::Sprouts().clear();
+        if (Durnex::ClassOf<ResizeSproutingBrush>() == nullptr)
+            Durnex::ClassBuilder<ResizeSproutingBrush>(Durnex::FindOpenImage(kTileMapImageName), "Tests", "ResizeSproutingBrush")
+                .Parent<EmptyBrush>()
+                .Field("Armed", &ResizeSproutingBrush::Armed)
+                .Field("SproutRow", &ResizeSproutingBrush::SproutRow)
+                .Field("SproutColumn", &ResizeSproutingBrush::SproutColumn)
+                .Field("SproutBrush", &ResizeSproutingBrush::SproutBrush)
+                .Build();
+    }
+    void TearDown() override
+    {
+        ResizeSproutingBrush::Sprouts().clear();
+        TileSceneFixture::TearDown();
     }
     Ref<TilesetBrush> MakeBrush(int32_t number, bool procedural)
     {
@@ -259,6 +305,92 @@ TEST_F(StrippingAndResizingTest, ShrinkingErasesTheRowsOutsideAndRefreshesTheirN
         EXPECT_EQ(system->GetTile(4, 1)->tilesetIndex, 1) << "refreshed as a neighbour of row 5";
         EXPECT_EQ(system->GetTile(2, 1)->tilesetIndex, 0) << "not a neighbour of an erased tile";
     });
+}
+
+// A script brush refreshed as the erasing goes may paint again outside the
+// new area: in a chunk it makes ahead of the walk, in a cell the walk has
+// passed, or (two tiles painting each other's cell) without end. Every tile
+// it paints there is erased all the same, its object with it, and a brush
+// that never stops is cut short with one warning.
+TEST_F(StrippingAndResizingTest, TilesABrushPaintsOutsideTheNewAreaWhileItIsErasedAreErasedToo)
+{
+    struct Sprouter
+    {
+        TileIndex at;     // the brush's own tile
+        TileIndex sprout; // the cell it paints whenever it is refreshed
+        int other;        // the sprouter whose brush the painted tile gets; -1 none
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Sprouter> sprouters;
+        std::vector<TileIndex> plain; // tiles of a brush that paints nowhere else
+        int32_t survivors;
+        bool warned;
+    };
+    const Case cases[] = {
+        // Erasing (0, 2) refreshes (0, 1), which paints in chunk column 3, made after the walk listed the row's chunks.
+        {"a chunk made ahead", {{{0, 1}, {0, 6}, -1}}, {{0, 2}, {1, 0}}, 2, false},
+        // Erasing (1, 2) refreshes (1, 1), which paints in row 0, already walked.
+        {"a cell walked", {{{1, 1}, {0, 3}, -1}}, {{1, 2}}, 1, false},
+        // Two tiles outside painting each other's cell as the other goes.
+        {"painting without end", {{{0, 4}, {0, 5}, 1}, {{0, 5}, {0, 4}, 0}}, {{0, 0}}, 1, true},
+    };
+    Ref<WillEraseTileEventHandler> onErase = WillEraseTileEventHandler::Create<&OnWillErase>();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Erased().clear();
+        ResizeSproutingBrush::Sprouts().clear();
+        m_Log->Clear();
+        Ref<TileSystem> system = MakeGrid(2, 8, 2, 2);
+        std::vector<Ref<ResizeSproutingBrush>> brushes;
+        Ref<EmptyBrush> plain;
+        Script([&] {
+            plain = E::ScriptableObject::CreateInstance<EmptyBrush>();
+            for (size_t i = 0; i < c.sprouters.size(); ++i)
+                brushes.push_back(E::ScriptableObject::CreateInstance<ResizeSproutingBrush>());
+            for (size_t i = 0; i < c.sprouters.size(); ++i)
+            {
+                const Sprouter& s = c.sprouters[i];
+                brushes[i]->SproutRow = s.sprout.row;
+                brushes[i]->SproutColumn = s.sprout.column;
+                brushes[i]->SproutBrush = s.other >= 0 ? Ref<Brush>(brushes[s.other]) : Ref<Brush>();
+                brushes[i]->Paint(system, s.at.row, s.at.column);
+            }
+            for (const TileIndex& cell : c.plain)
+                plain->Paint(system, cell.row, cell.column);
+            for (const Ref<ResizeSproutingBrush>& brush : brushes)
+                brush->Armed = true;
+        });
+        PaintingUtility::WillEraseTile += onErase;
+        Script([&] { TileSystemResizer::Resize(system, 2, 2, 0, 0, 2, 2, false); });
+        PaintingUtility::WillEraseTile -= onErase;
+        RunDelayedCalls();
+
+        // Every tile outside went through one erase (its event raised), the painted ones included.
+        ASSERT_FALSE(ResizeSproutingBrush::Sprouts().empty()) << "the brush painted while the tiles went";
+        auto outside = [](const TileIndex& cell) { return cell.row >= 2 || cell.column >= 2; };
+        size_t expected = ResizeSproutingBrush::Sprouts().size();
+        expected += static_cast<size_t>(std::count_if(c.plain.begin(), c.plain.end(), outside));
+        for (const Sprouter& s : c.sprouters)
+            expected += outside(s.at) ? 1u : 0u;
+        EXPECT_EQ(static_cast<size_t>(std::count_if(Erased().begin(), Erased().end(), outside)), expected);
+        for (const Ref<E::GameObject>& object : ResizeSproutingBrush::Sprouts())
+            EXPECT_FALSE(Alive(Ref<E::Object>(object))) << "a painted tile's object is left in the scene";
+        Script([&] {
+            EXPECT_EQ(system->CountTiles(), c.survivors);
+            for (size_t i = 0; i < c.sprouters.size(); ++i)
+            {
+                if (!outside(c.sprouters[i].at))
+                {
+                    EXPECT_EQ(system->GetTile(c.sprouters[i].at)->brush.Get(), static_cast<Brush*>(brushes[i].Get()));
+                }
+            }
+        });
+        EXPECT_EQ(m_Log->CountContaining(TileSystemResizer::kKeptPaintingOutsideText), c.warned ? 1u : 0u);
+        EXPECT_TRUE(Errors().empty());
+    }
 }
 
 // A size the new grid cannot take raises before anything changes: the

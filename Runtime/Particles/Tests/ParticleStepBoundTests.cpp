@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/TestSupport/FakeSegmentRaycast.h"
@@ -135,6 +136,62 @@ TEST_F(ParticleStepBoundTest, ParticlesQueuedByAFastParentCatchUpInABoundedNumbe
     EXPECT_GT(aged, 29000.0F);
     EXPECT_LE(aged, 30000.0F);
 }
+// Each emission a fast parent queued catches up in at most 10,000 steps, but
+// the particles of one that die within their wait free the target's room for
+// the next: a hundred such emissions would take a million steps. The
+// catch-ups of one update's emissions into a target share 40,000 steps; past
+// them each is caught up in one long step, and the parent warns once. An
+// ordinary frame's catch-ups keep their fixed steps, without a warning.
+TEST_F(ParticleStepBoundTest, TheCatchUpsOfOneUpdatesEmissionsIntoATargetShareABoundedNumberOfSteps)
+{
+    struct Case
+    {
+        const char* what;
+        float parentSpeed;
+        float parentLifetime;
+        float targetLifetime;
+        size_t fewestSteps, mostSteps;
+        bool warned;
+    };
+    // 100 deaths. At speed 3e5 each death waits almost 30000 s and its
+    // particle lives 29000 s of it. At speed 1 the deaths come in the second
+    // step of 0.025 s and wait two more: two fixed steps each, the particle
+    // dying in the second before it asks the world.
+    const Case cases[] = {
+        {"a fast parent", 3e5F, 0.05F, 29000.0F, 39000, 40000 + 2 * 100, true},
+        {"an ordinary frame", 1.0F, 0.02F, 0.03F, 100, 100, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeSegmentRaycast world;
+        SystemSpec parentSpec;
+        parentSpec.lifetime = c.parentLifetime;
+        parentSpec.bursts = {{0.0F, 100}};
+        parentSpec.looping = false;
+        ParticleSystem& parent = MakeSystem("QueuingParent", parentSpec);
+        parent.GetSubModule().SetEnabled(true);
+        SystemSpec targetSpec;
+        targetSpec.lifetime = c.targetLifetime;
+        targetSpec.bursts = {{0.0F, 1}};
+        targetSpec.maxParticles = 1;
+        ParticleSystem& onDeath = MakeSystem("DyingWhileQueued", targetSpec);
+        CollideWithWorldEveryStep(onDeath);
+        parent.GetSubModule().subEmitterDeath = &onDeath;
+        parent.GetSettings().speed = c.parentSpeed;
+        TestSupport::LogCapture log;
+        parent.Play();
+        RunFrame(0.1F);
+
+        EXPECT_EQ(parent.GetParticleCount(), 0u);
+        EXPECT_EQ(onDeath.GetParticleCount(), 0u) << "every particle died within its wait";
+        const size_t steps = world.Batches().size();
+        EXPECT_GE(steps, c.fewestSteps);
+        EXPECT_LE(steps, c.mostSteps);
+        EXPECT_EQ(log.CountContaining("sub-emitters into a target in one update went past"), c.warned ? 1u : 0u);
+    }
+}
+
 // A fixed timestep that is not a number (a clock fed a damaged setting)
 // gives no step at all: the simulated frame leaves the particle as it was,
 // and with a good timestep again the system steps as one that never saw it.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/Core/Memory.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/Tests/ParticleSceneFixture.h"
@@ -379,6 +380,39 @@ TEST_F(SubEmitterTest, AQueuedEmissionTooOldForOneFixedStepToLowerItsAgeIsNotCau
     EXPECT_EQ(parent.GetParticleCount(), 0u);
     ASSERT_EQ(onDeath.GetParticleCount(), 3u);
     EXPECT_EQ(onDeath.GetParticles().lifetime[0], 5000.0F) << "no fixed step could age it";
+}
+
+// A particle that dies as it starts (its lifetime shorter than its age
+// within the step) frees its room at once: a target's cap then never stops
+// the emissions of an immediate update, which would start the cap's room for
+// each of them. One update's emissions start at most 1,024 times the
+// target's cap, and the parent warns once. Here the parent is its own birth
+// target: each of its two resting particles asks, in each of 10,000 steps,
+// for more than the 8 places its cap of 10 leaves, all of which die as they
+// start, each death counted by one particle in a second system.
+TEST_F(SubEmitterTest, ASimulatedUpdateStartsAtMostItsBoundOfParticlesThatDieAsTheyStart)
+{
+    ParticleSystem& parent = MakeParent(2, 1000.0F);
+    parent.GetInitialModule().maxNumParticles = 10;
+    parent.Play();
+    RunFrame(0.02F);
+    ASSERT_EQ(parent.GetParticleCount(), 2u);
+    ParticleSystem& deaths = MakeTarget(0.0F, 0.0F, 5.0F, true, 1);
+    deaths.GetInitialModule().maxNumParticles = 1000000;
+    parent.SetEmissionEnabled(false);
+    parent.GetEmissionModule().rate.SetScalar(1234567.0F);
+    parent.GetInitialModule().startLifetime.SetScalar(0.0F);
+    SubModule& sub = parent.GetSubModule();
+    sub.subEmitterBirth = &parent;
+    sub.subEmitterDeath = &deaths;
+    TestSupport::LogCapture log;
+    parent.Simulate(false, 200.0F);
+    RunFrame(0.02F);
+
+    EXPECT_EQ(parent.GetParticleCount(), 2u) << "the resting particles live on";
+    EXPECT_LE(deaths.GetParticleCount(), 1024u * 10u);
+    EXPECT_GT(deaths.GetParticleCount(), 1000u) << "the parent's births started and died until the bound";
+    EXPECT_EQ(log.CountContaining("sub-emitters into a target in one update went past"), 1u);
 }
 
 // Each emission into a target brings a particle or two, one emission per
