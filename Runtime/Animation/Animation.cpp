@@ -892,6 +892,22 @@ AnimationState* Animation::GetStateAt(int32_t index)
 
 void Animation::Advance(double time)
 {
+    // A clock time that is no number (or infinite) would leave every state's
+    // time and weight no number for good: the states wait, as they are, for
+    // a reading that is a time, and step on from their last one.
+    if (!std::isfinite(time))
+    {
+        if (m_ClockRefused)
+            return;
+        m_ClockRefused = true;
+        // A script log handler may destroy the component: nothing of it is touched after this.
+        ErrorStringObject(FormatString("The Animation component '%s' was not advanced: the clock time %g is not a "
+                                       "finite number.",
+                                       GetName(), time),
+                          GetInstanceID());
+        return;
+    }
+    m_ClockRefused = false;
     ++m_StepDepth;
     if (AdvanceStates(time))
         --m_StepDepth;

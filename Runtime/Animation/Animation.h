@@ -192,6 +192,9 @@ private:
     // How many Advance and Sample calls are running on this component: the
     // clips are not replaced under them.
     int32_t m_StepDepth = 0;
+    // The clock read no finite time at the last advance (reported once until
+    // it reads one again).
+    bool m_ClockRefused = false;
 };
 
 // The two update lists of every Animation: the normal one, advanced once per

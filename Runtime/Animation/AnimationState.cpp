@@ -190,6 +190,11 @@ bool AnimationState::Update(double now, Component* owner)
 {
     const float dt = static_cast<float>(now - m_LastGlobalTime);
     m_LastGlobalTime = now;
+    // A last reading that was no time (the state was made or enabled while
+    // the clock read none), or a step past the float range: the state
+    // starts from this reading instead of taking no number for its time.
+    if (!std::isfinite(dt))
+        return false;
     const float delta = m_EffectiveSpeed * dt;
     if (delta != 0)
     {

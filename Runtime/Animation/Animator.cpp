@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Animator.h"
 #include <zlib.h>
+#include <cmath>
 #include <cstring>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSetBindings.h"
@@ -184,7 +185,10 @@ Animator::~Animator()
     if (normalListIndex != -1 || fixedListIndex != -1)
         AnimatorManager::RemoveAnimator(*this);
     ReleaseEvaluationState();
-    m_Renderers.Clear();
+    // The renderers it culls by outlive it there (the shutdown deletes in
+    // any order): they must not tell it of their visibility or their end.
+    // One deleted before it has already left the list.
+    RemoveRendererCallbacks();
     for (Renderer* renderer : m_MaterialRenderers)
         if (renderer != nullptr)
             renderer->RemoveEvent(&OnMaterialRendererEvent, this);
@@ -557,8 +561,24 @@ void Animator::OnTransformChanged(int changeFlags)
 
 void Animator::AdvanceTime(float deltaTime)
 {
-    if (m_Evaluation.input != nullptr)
+    if (m_Evaluation.input == nullptr)
+        return;
+    if (std::isfinite(deltaTime))
+    {
+        m_DeltaRefused = false;
         m_Evaluation.input->m_DeltaTime = deltaTime;
+        return;
+    }
+    // The states hold still this step; the error is logged last, as a
+    // script log handler may destroy the Animator there.
+    m_Evaluation.input->m_DeltaTime = 0;
+    if (m_DeltaRefused)
+        return;
+    m_DeltaRefused = true;
+    ErrorStringObject(FormatString("The Animator of '%s' held its states still: the frame's delta time %g is not a "
+                                   "finite number.",
+                                   GetName(), static_cast<double>(deltaTime)),
+                      GetInstanceID());
 }
 
 void Animator::EvaluateJob()

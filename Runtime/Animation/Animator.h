@@ -143,7 +143,9 @@ public:
     void ClearEvaluationState();
 
     // The batch's per-Animator steps (AnimatorManager::UpdateAnimators).
-    // Main thread: the delta of the next evaluation.
+    // Main thread: the delta of the next evaluation. One that is no finite
+    // number is logged and taken as 0: it would leave every state time no
+    // number for good.
     void AdvanceTime(float deltaTime);
     // Job: the state machines advance, the clips are sampled and blended,
     // and root motion moves the avatar root (deltaPosition is its
@@ -266,4 +268,7 @@ private:
     // The controller constant last refused as unplayable (already reported);
     // forgotten when the controller changes, another is set or the Animator awakes.
     const palvic::ControllerConstant* m_RefusedController = nullptr;
+    // The last delta handed to AdvanceTime was no finite number (reported
+    // once until a finite one comes).
+    bool m_DeltaRefused = false;
 };

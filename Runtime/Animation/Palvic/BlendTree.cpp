@@ -88,6 +88,120 @@ void BandWeights(const Blend2dDataConstant& data, float* weights, uint32_t n, St
     else
         EvenWeights(weights, n);
 }
+
+// (x - b) / (t - b) for x between the neighbouring thresholds b and t.
+// Thresholds further apart than the float range (both near its ends) are
+// measured in double: in float their distance is infinite, and the share
+// would be 0 or no number instead of the fraction of the way to t.
+float ThresholdShare(float x, float t, float b)
+{
+    const float span = t - b;
+    if (std::isfinite(span))
+        return (x - b) / span;
+    return static_cast<float>((static_cast<double>(x) - b) / (static_cast<double>(t) - b));
+}
+
+// The simple directional weights in the precision of R, written to
+// `weights` (zeroed by the caller). False, with nothing written, when a
+// float step overflowed (positions or parameters near the ends of the
+// float range): the caller then works them out in double, so that they
+// are the weights the directions give instead of 0 or no number.
+template<class R>
+bool SimpleDirectionalWeights(const Vector2f* p, uint32_t n, float* weights, R x, R y)
+{
+    const auto overflowed = [](R v) { return !std::isfinite(v); };
+    // A weight of the double pass is brought back into the float range first.
+    const auto narrow = [](R v) {
+        constexpr R kLargest = std::numeric_limits<float>::max();
+        return static_cast<float>(std::clamp<R>(v, -kLargest, kLargest));
+    };
+    int32_t right = -1;
+    int32_t left = -1;
+    int32_t centre = -1;
+    R bestRight = -100000.0F;
+    R bestLeft = -100000.0F;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        if (AtOrigin(p[i]))
+        {
+            if (centre != -1)
+                return true;
+            centre = static_cast<int32_t>(i);
+            continue;
+        }
+        const R px = p[i].x;
+        const R py = p[i].y;
+        const R length = std::sqrt(px * px + py * py);
+        const R ux = px / length;
+        const R uy = py / length;
+        const R dot = ux * x + uy * y;
+        const R cross = ux * y - uy * x;
+        if (overflowed(length) || overflowed(dot) || overflowed(cross))
+            return false;
+        if (cross > 0)
+        {
+            if (dot > bestRight)
+            {
+                bestRight = dot;
+                right = static_cast<int32_t>(i);
+            }
+        }
+        else if (dot > bestLeft)
+        {
+            bestLeft = dot;
+            left = static_cast<int32_t>(i);
+        }
+    }
+    R centreWeight = 1;
+    if (right >= 0 && left >= 0)
+    {
+        const R rx = p[right].x;
+        const R ry = p[right].y;
+        const R lx = p[left].x;
+        const R ly = p[left].y;
+        const R det = rx * ly - ry * lx;
+        if (overflowed(det))
+            return false;
+        if (det == 0)
+        {
+            // The two candidates lie on one line through the origin: they
+            // span no triangle with it, so no child is preferred.
+            EvenWeights(weights, n);
+            return true;
+        }
+        R wr = (ly * x - lx * y) / det;
+        R wl = (rx * y - ry * x) / det;
+        if (overflowed(wr) || overflowed(wl))
+            return false;
+        centreWeight = 1 - wr - wl;
+        if (centreWeight < 0)
+        {
+            centreWeight = 0;
+            const R sum = wr + wl;
+            if (overflowed(sum))
+                return false;
+            wr /= sum;
+            wl /= sum;
+        }
+        else if (centreWeight > 1)
+        {
+            centreWeight = 1;
+            wr = 0;
+            wl = 0;
+        }
+        weights[right] = narrow(wr);
+        weights[left] = narrow(wl);
+    }
+    if (centre >= 0)
+        weights[centre] = narrow(centreWeight);
+    else
+    {
+        const float share = narrow(centreWeight) / static_cast<float>(n);
+        for (uint32_t i = 0; i < n; ++i)
+            weights[i] += share;
+    }
+    return true;
+}
 } // namespace blendtree
 using namespace blendtree;
 
@@ -395,7 +509,7 @@ float Blend1dChildWeight(const float* thresholds, uint32_t count, uint32_t i, fl
         else
         {
             const float b = thresholds[last + 1];
-            weight = b < x ? 0.0F : (x - b) / (t - b);
+            weight = b < x ? 0.0F : ThresholdShare(x, t, b);
         }
     }
     else
@@ -405,7 +519,7 @@ float Blend1dChildWeight(const float* thresholds, uint32_t count, uint32_t i, fl
         else
         {
             const float b = thresholds[first - 1];
-            weight = b > x ? 0.0F : (x - b) / (t - b);
+            weight = b > x ? 0.0F : ThresholdShare(x, t, b);
         }
     }
     return weight * share;
@@ -455,79 +569,8 @@ void ComputeBlend2dSimpleDirectionalWeights(const Blend2dDataConstant& data, flo
         EvenWeights(weights, n);
         return;
     }
-    int32_t right = -1;
-    int32_t left = -1;
-    int32_t centre = -1;
-    float bestRight = -100000.0F;
-    float bestLeft = -100000.0F;
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        if (AtOrigin(p[i]))
-        {
-            if (centre != -1)
-                return;
-            centre = static_cast<int32_t>(i);
-            continue;
-        }
-        const float length = std::sqrt(p[i].x * p[i].x + p[i].y * p[i].y);
-        const float ux = p[i].x / length;
-        const float uy = p[i].y / length;
-        const float dot = ux * x + uy * y;
-        const float cross = ux * y - uy * x;
-        if (cross > 0)
-        {
-            if (dot > bestRight)
-            {
-                bestRight = dot;
-                right = static_cast<int32_t>(i);
-            }
-        }
-        else if (dot > bestLeft)
-        {
-            bestLeft = dot;
-            left = static_cast<int32_t>(i);
-        }
-    }
-    float centreWeight = 1;
-    if (right >= 0 && left >= 0)
-    {
-        const Vector2f r = p[right];
-        const Vector2f l = p[left];
-        const float det = r.x * l.y - r.y * l.x;
-        if (det == 0)
-        {
-            // The two candidates lie on one line through the origin: they
-            // span no triangle with it, so no child is preferred.
-            EvenWeights(weights, n);
-            return;
-        }
-        float wr = (l.y * x - l.x * y) / det;
-        float wl = (r.x * y - r.y * x) / det;
-        centreWeight = 1 - wr - wl;
-        if (centreWeight < 0)
-        {
-            centreWeight = 0;
-            const float sum = wr + wl;
-            wr /= sum;
-            wl /= sum;
-        }
-        else if (centreWeight > 1)
-        {
-            centreWeight = 1;
-            wr = 0;
-            wl = 0;
-        }
-        weights[right] = wr;
-        weights[left] = wl;
-    }
-    if (centre >= 0)
-        weights[centre] = centreWeight;
-    else
-    {
-        const float share = centreWeight / static_cast<float>(n);
-        for (uint32_t i = 0; i < n; ++i)
-            weights[i] += share;
-    }
+    if (!SimpleDirectionalWeights<float>(p, n, weights, x, y))
+        SimpleDirectionalWeights<double>(p, n, weights, x, y);
 }
 
 float FreeformDirectionalPairWeight(const Blend2dDataConstant& data, const Vector2f* inputs, uint32_t i, uint32_t j,

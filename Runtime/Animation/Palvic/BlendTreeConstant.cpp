@@ -82,14 +82,34 @@ uint32_t GetBlendTreeMaxBlendedLeaves(const BlendTreeConstant& tree)
             continue;
         }
         const uint32_t childCount = node->m_ChildIndices.Data() != nullptr ? node->m_ChildIndices.Size() : 0;
+        // A run of children of one threshold shares its weight: a parameter
+        // between two runs blends every child of both.
+        const Blend1dDataConstant* data = node->m_Blend1dData.Get();
+        const float* thresholds =
+            data != nullptr && data->m_ChildThresholdArray.Data() != nullptr &&
+                    data->m_ChildThresholdArray.Size() == childCount
+                ? data->m_ChildThresholdArray.Data()
+                : nullptr;
         uint32_t total = 0;
         uint32_t previous = 0;
+        uint32_t run = 0;
         for (uint32_t c = 0; c < childCount; ++c)
         {
             const uint32_t child = node->m_ChildIndices[c];
             const uint32_t count = child > i && child < nodeCount ? counts[child] : 0;
-            total = node->m_BlendType == 0 ? std::max(total, previous + count) : total + count;
-            previous = count;
+            if (node->m_BlendType != 0)
+            {
+                total += count;
+                continue;
+            }
+            if (c > 0 && thresholds != nullptr && thresholds[c] == thresholds[c - 1])
+                run += count;
+            else
+            {
+                previous = run;
+                run = count;
+            }
+            total = std::max(total, previous + run);
         }
         counts[i] = total;
     }

@@ -102,7 +102,9 @@ BlendTreeNodeConstant* CreateBlendTreeNodeConstant(memory::Allocator& allocator,
 
 // The most clips the tree can blend at once, counted from its root: a leaf
 // counts 1; a one-dimensional node (type 0) the largest sum of two
-// neighbouring children, any other node the sum of its children. 0 for a
+// neighbouring children, where children of one threshold count as one
+// child (they share its weight, so all of them blend with the neighbours);
+// any other node the sum of its children. 0 for a
 // tree without nodes. Child indices outside the tree, or not below their
 // node, count nothing (the data is damaged; no index is followed twice).
 uint32_t GetBlendTreeMaxBlendedLeaves(const BlendTreeConstant& tree);

@@ -217,8 +217,22 @@ inline float4 QuatMul(const float4& a, const float4& b)
 // direction: it becomes the identity rotation rather than NaN.
 inline float4 QuatNormalize(const float4& v) { return lanes::Store(lanes::QuatNormalize(lanes::Load(v))); }
 
-// The rotation q scaled toward identity by w.
-inline float4 QuatWeight(const float4& q, float w) { return QuatNormalize({q.x * w, q.y * w, q.z * w, q.w}); }
+// The rotation q scaled toward identity by w. A weight so large that the
+// scaled rotation's length passes the float range (an additive layer
+// weighted 1e19 or more) normalizes it in double: the rotation turns as far
+// as such a weight says, all but half a turn about q's axis, instead of
+// falling back to no turn at all.
+inline float4 QuatWeight(const float4& q, float w)
+{
+    const float4 v{q.x * w, q.y * w, q.z * w, q.w};
+    const bool lanesFinite = std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+    if (!lanesFinite || std::isfinite(Dot4(v, v)))
+        return QuatNormalize(v);
+    const double x = v.x, y = v.y, z = v.z, s = v.w;
+    const double length = std::sqrt(x * x + y * y + z * z + s * s);
+    return {static_cast<float>(x / length), static_cast<float>(y / length), static_cast<float>(z / length),
+            static_cast<float>(s / length)};
+}
 
 // v (x, y, z) rotated by the unit quaternion q; w of the result is v.w:
 // t = 2 q.xyz × v; v' = v + q.w t + q.xyz × t.

@@ -1,6 +1,8 @@
 // One update of a state machine: state times, goto requests, the transition
 // search, cross-fades and the clip lists of the current and next state.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include "Runtime/Animation/Palvic/AnimationSet.h"
 #include "Runtime/Animation/Palvic/RecordArrays.h"
 #include "Runtime/Animation/Palvic/StateMachine.h"
@@ -11,6 +13,16 @@ namespace palvic
 namespace statemachineupdate
 {
 float Fraction(float time) { return std::fmod(time, 1.0F); }
+
+// State times stay within the float range. A step past it (a speed near the
+// largest float over a short clip) ends at the largest float: a looping
+// clip plays its start there and one that does not loop its end, as at an
+// infinite time, but the time less the step stays a number instead of
+// infinity less infinity.
+float WithinFloatRange(float time)
+{
+    return std::clamp(time, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+}
 
 // The exit-time test; `start` gets the time elapsed past the exit time.
 bool ExitTimeHolds(float exitTime, float previous, float time, float& start)
@@ -262,21 +274,21 @@ void EvaluateState(const ValueArrayConstant* parameters, const StateConstant& st
         duration = 0;
     result.m_Duration = duration;
     const float span = duration == 0 ? 1.0F : duration;
-    const float advance = moves ? input.m_DeltaTime / span : 0.0F;
+    const float advance = moves ? WithinFloatRange(input.m_DeltaTime / span) : 0.0F;
     GotoStateInfo* gotoInfo = input.m_GotoStateInfo;
     float time;
     float previous;
     if (memory.m_ActiveGotoState && gotoInfo != nullptr && gotoInfo->m_StateID == 0)
     {
-        time = gotoInfo->m_NormalizedTime + gotoInfo->m_DenormalizedTimeOffset / span;
-        previous = time - advance;
+        time = WithinFloatRange(gotoInfo->m_NormalizedTime + gotoInfo->m_DenormalizedTimeOffset / span);
+        previous = WithinFloatRange(time - advance);
         memory.m_ActiveGotoState = false;
         gotoInfo->m_DenormalizedTimeOffset = 0;
     }
     else
     {
         previous = isCurrent ? memory.m_CurrentStatePreviousTime : memory.m_NextStatePreviousTime;
-        time = previous + advance;
+        time = WithinFloatRange(previous + advance);
     }
     output.m_StateTime = time;
     output.m_PreviousStateTime = previous;

@@ -1,6 +1,8 @@
 // Blending of value arrays, group by group: positions, scales and floats
 // linearly, rotations as quaternions, ints by choice, bools not at all.
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 
 namespace palvic
@@ -78,6 +80,32 @@ void BlendLinearGroup(ValueArray& output, uint32_t outCount, const OffsetPtr<boo
         if (flags[i])
             out[i] = AddWeighted()(out[i], d[i], defaultWeight);
     }
+}
+
+// One lane of a layer blend: `fast` as the float steps gave it, redone when
+// they overflowed although the base, the layer's value and the weight are
+// finite (an additive layer weighted 1e20 or more, an override weight far
+// outside 0 to 1). The lane is then worked out in double, and a result past
+// the float range is the largest float of its sign: finite values blend to
+// finite values, and a blend that stays in range keeps its float result.
+inline float FiniteLayerLane(float fast, float base, float value, float weight, bool additive)
+{
+    if (std::isfinite(fast) || !std::isfinite(base) || !std::isfinite(value) || !std::isfinite(weight))
+        return fast;
+    const double b = base;
+    const double v = value;
+    const double w = weight;
+    const double exact = additive ? b + v * w : w * v + (1 - w) * b;
+    return static_cast<float>(std::clamp(exact, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
+inline float4 FiniteLayerLanes(const float4& fast, const float4& base, const float4& value, float weight,
+                               bool additive)
+{
+    return {FiniteLayerLane(fast.x, base.x, value.x, weight, additive),
+            FiniteLayerLane(fast.y, base.y, value.y, weight, additive),
+            FiniteLayerLane(fast.z, base.z, value.z, weight, additive),
+            FiniteLayerLane(fast.w, base.w, value.w, weight, additive)};
 }
 } // namespace valueblendops
 using namespace valueblendops;
@@ -161,9 +189,9 @@ void BlendLayerValues(const ValueArray& defaults, const ValueArray& source, cons
         each(srcCount, flags, flagCount, pending, pendingCount, dstCount, [&](bool isPending, uint32_t i) {
             const float4 base = isPending ? def[i] : dst[i];
             if (additive)
-                dst[i] = base + src[i] * w;
+                dst[i] = FiniteLayerLanes(base + src[i] * w, base, src[i], w, true);
             else if (w < 1)
-                dst[i] = base + (src[i] - base) * w;
+                dst[i] = FiniteLayerLanes(base + (src[i] - base) * w, base, src[i], w, false);
             else
                 dst[i] = src[i];
         });
@@ -194,9 +222,9 @@ void BlendLayerValues(const ValueArray& defaults, const ValueArray& source, cons
              const float base = isPending ? defaults.m_FloatValues[i] : destination.m_FloatValues[i];
              const float v = source.m_FloatValues[i];
              if (additive)
-                 destination.m_FloatValues[i] = base + w * v;
+                 destination.m_FloatValues[i] = FiniteLayerLane(base + w * v, base, v, w, true);
              else if (w < 1)
-                 destination.m_FloatValues[i] = w * v + (1 - w) * base;
+                 destination.m_FloatValues[i] = FiniteLayerLane(w * v + (1 - w) * base, base, v, w, false);
              else
                  destination.m_FloatValues[i] = v;
          });

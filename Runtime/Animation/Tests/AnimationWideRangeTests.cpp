@@ -13,6 +13,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -129,5 +130,50 @@ TEST_F(AnimationWideRangeTest, RepeatingModesMapTimesIntoAVeryWideRange)
         EXPECT_TRUE(std::isfinite(X())) << label << ": x " << X();
         DestroyObjectImmediate(&animation);
     }
+}
+
+// A clock that reads no finite time advances nothing: every state keeps its
+// time and weight, one error is logged for the run of bad readings, and at
+// the next good reading the states step on from their last one. A state
+// played while the clock read no time starts from the first good reading.
+TEST_F(AnimationWideRangeTest, AClockThatReadsNoFiniteTimeLeavesTheStatesAsTheyWere)
+{
+    AnimationClip& walk = MakeClip("Walk", kWrapRepeat, 0.5F);
+    AnimationClip& wave = MakeClip("Wave", kWrapRepeat, 0.5F);
+    Animation& animation = AddAnimation(walk);
+    DynamicArray<AnimationClip*> clips;
+    clips.PushBack(&walk);
+    clips.PushBack(&wave);
+    animation.SetClips(clips);
+    animation.Play("Walk", kPlayStopSameLayer);
+    Frame(0.25);
+    AnimationState& walking = *animation.FindState("Walk");
+    ASSERT_FLOAT_EQ(static_cast<float>(walking.GetTime()), 0.25F);
+    const double lastGood = clock.GetFrameTime();
+    TestSupport::LogCapture log;
+    for (double reading : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity()})
+    {
+        clock.SetTime(reading);
+        CallModuleLoopHook(GetModuleLoopHooks().clipAnimationUpdate);
+        if (std::isnan(reading))
+        {
+            animation.Blend("Wave", 1, 0.1F);
+        }
+        EXPECT_FLOAT_EQ(static_cast<float>(walking.GetTime()), 0.25F) << "clock " << reading;
+        EXPECT_FLOAT_EQ(walking.GetWeight(), 1) << "clock " << reading;
+    }
+    EXPECT_EQ(log.CountContaining("is not a finite number"), 1u) << "one error for the run of bad readings";
+    clock.SetTime(lastGood + 0.5);
+    CallModuleLoopHook(GetModuleLoopHooks().clipAnimationUpdate);
+    AnimationState& waving = *animation.FindState("Wave");
+    EXPECT_FLOAT_EQ(static_cast<float>(walking.GetTime()), 0.75F);
+    EXPECT_TRUE(std::isfinite(waving.GetTime()) && std::isfinite(waving.GetWeight()))
+        << waving.GetTime() << " " << waving.GetWeight();
+    Frame(0.05);
+    EXPECT_FLOAT_EQ(static_cast<float>(walking.GetTime()), 0.8F);
+    EXPECT_FLOAT_EQ(static_cast<float>(waving.GetTime()), 0.05F) << "from the first good reading on";
+    EXPECT_TRUE(std::isfinite(X())) << X();
+    DestroyObjectImmediate(&animation);
 }
 } // namespace

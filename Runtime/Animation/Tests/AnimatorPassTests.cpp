@@ -431,6 +431,28 @@ TEST_F(AnimatorPassTest, ARendererComingIntoViewRunsAPassAtOnce)
     EXPECT_EQ(hips->GetLocalPosition(), Vector3f(9, 9, 9));
 }
 
+// At shutdown every object is deleted without being deactivated, in no
+// order of the hierarchy: an Animator deleted before the renderers it culls
+// by takes back its watch on them, so a renderer deleted after it tells no
+// freed Animator that it goes.
+TEST_F(AnimatorPassTest, AnAnimatorDeletedAtShutdownBeforeItsRenderersIsNotToldOfThem)
+{
+    AnimatorController& controller = HipsController();
+    Transform* hips = nullptr;
+    Animator& animator = NewCharacter("Culled", controller, &hips, Animator::kCullWhenInvisible);
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(hips->GetGameObject());
+    animator.SetupCulling();
+    ASSERT_EQ(animator.GetCullingRenderers().Size(), 1u);
+    const InstanceID rendererId = renderer.GetInstanceID();
+    // The Animator goes first, as the shutdown's order may have it.
+    DeleteObject(&animator);
+    ASSERT_EQ(FindLiveObject(rendererId), &renderer);
+    renderer.SetVisibleInScene(true);
+    renderer.SetVisibleInScene(false);
+    EXPECT_GT(DestroyAllLiveObjects(), 0u);
+    EXPECT_EQ(FindLiveObject(rendererId), nullptr);
+}
+
 // Where clip A puts "Hips" after `seconds`: its keys have flat tangents, so
 // it eases from (0, 1, 2) to (1, 2, 3) as 3s^2 - 2s^3.
 Vector3f HipsAfter(float seconds)

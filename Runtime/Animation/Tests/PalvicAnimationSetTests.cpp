@@ -181,6 +181,9 @@ TEST(PalvicAnimationSet, ABlendTreeCountsTheClipsItCanBlendAtOnce)
     BlendTreeSpec threeUnder1d = BlendOverClipsSpec(0, {1, 2, 3});
     BlendTreeSpec threeUnder2d = BlendOverClipsSpec(1, {1, 2, 3});
     BlendTreeSpec oneChild = BlendOverClipsSpec(0, {1});
+    // Children of one threshold share its weight: 1 and the two at 1 blend at once.
+    BlendTreeSpec equalThresholds = BlendOverClipsSpec(0, {1, 2, 3, 4});
+    equalThresholds[0].thresholds = {0, 1, 1, 2};
     // Damaged children: the root itself, an index past the tree, and a leaf listed twice.
     BlendTreeSpec damaged = BlendOverClipsSpec(2, {1, 2});
     damaged[0].children = {0, 9, 1, 1};
@@ -196,6 +199,7 @@ TEST(PalvicAnimationSet, ABlendTreeCountsTheClipsItCanBlendAtOnce)
         {"one dimension over three clips", threeUnder1d, 2},
         {"two dimensions over three clips", threeUnder2d, 3},
         {"one dimension over one clip", oneChild, 1},
+        {"one dimension with two children at one threshold", equalThresholds, 3},
         {"nested", AnimationSetNestedTree(), 4},
         {"damaged child indices", damaged, 2},
     };

@@ -1,0 +1,332 @@
+// Controllers whose numbers are finite but near the ends of the float range
+// (layer weights of 1e20 and more, state speeds near the largest float,
+// blend thresholds, positions and parameters near it), and frame deltas
+// that are no finite number, played by Animators through the manager's
+// passes: what they animate stays a number.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <vector>
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Palvic/AvatarBlocks.h"
+#include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
+#include "Runtime/Animation/Palvic/ControllerBlocks.h"
+#include "Runtime/Animation/TestSupport/AnimatorClassRegistration.h"
+#include "Runtime/Animation/TestSupport/AnimatorWalkerRig.h"
+#include "Runtime/Animation/TestSupport/PalvicControllerBuilder.h"
+#include "Runtime/Animation/TestSupport/SetBindingClips.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+
+namespace animatorextremevaluetest
+{
+using setbindingtest::Crc;
+
+bool ExtremeFinite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+class AnimatorExtremeValueTest : public SceneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override { RegisterAnimatorSceneClassCallbacks(); }
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        StartJobSchedulerWithWorkers(0);
+    }
+    void TearDown() override
+    {
+        SceneTest::TearDown();
+        StopJobScheduler();
+    }
+
+    static void Frame(float delta)
+    {
+        const DynamicArray<Animator*>& list = AnimatorManager::Get()->GetNormalList();
+        AnimatorManager::UpdateAnimators(list.begin(), list.Size(), true, false, delta, delta);
+        AnimatorManager::UpdateAnimators(list.begin(), list.Size(), false, true, delta, delta);
+    }
+
+    static const palvic::StateMachineMemory& Machine(const Animator& animator, uint32_t index)
+    {
+        return *animator.GetEvaluationState().memory->m_ControllerMemory->m_StateMachineMemory[index];
+    }
+
+    // The two-clip scene's clip A ("Hips" moves; clip B with `clipB`, which
+    // turns "Hips/Spine" too) on two layers, each with a machine of its own;
+    // the second layer adds to the first at `weight`.
+    AnimatorController& AdditiveController(float weight, bool clipB = false)
+    {
+        AnimationClip& clip = Make<AnimationClip>(kMemAnimation);
+        if (clipB)
+            m_Scene.FillB(clip);
+        else
+            m_Scene.FillA(clip);
+        AnimatorController& controller = Make<AnimatorController>(kMemAnimation);
+        palvictest::ControllerSpec spec;
+        spec.layers.resize(2);
+        spec.layers[1].stateMachineIndex = 1;
+        spec.layers[1].blendingMode = 1;
+        spec.layers[1].defaultWeight = weight;
+        spec.machines.resize(2);
+        for (palvictest::StateMachineSpec& machine : spec.machines)
+            machine.states.push_back(palvictest::StatePlayingSpec(1, {{palvictest::ClipLeafSpec(500)}}));
+        palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
+        controller.SetControllerConstant(builder.Build(spec));
+        controller.GetClipList().PushBack(PPtr<AnimationClip>(&clip));
+        controller.AwakeAfterLoad(kAwakeLoadedFromFile);
+        return controller;
+    }
+
+    // Clips A and B of the two-clip scene (both move "Hips") under one
+    // blend node of `blendType` on the float parameters "Blend" (x) and the
+    // one of the next id (y).
+    AnimatorController& BlendController(uint32_t blendType, const std::vector<float>& thresholds,
+                                        const std::vector<Vector2f>& positions, float x, float y)
+    {
+        AnimationClip& a = Make<AnimationClip>(kMemAnimation);
+        m_Scene.FillA(a);
+        AnimationClip& b = Make<AnimationClip>(kMemAnimation);
+        m_Scene.FillB(b);
+        AnimatorController& controller = Make<AnimatorController>(kMemAnimation);
+        const uint32_t blend = Crc("Blend");
+        palvictest::BlendTreeSpec tree = palvictest::BlendOverClipsSpec(blendType, {500, 501}, blend);
+        tree[0].thresholds = thresholds;
+        tree[0].positions = positions;
+        palvictest::ControllerSpec spec;
+        spec.layers.resize(1);
+        spec.machines.resize(1);
+        spec.machines[0].states.push_back(palvictest::StatePlayingSpec(1, {tree}));
+        spec.parameters = {{blend, palvic::kFloatType, false, 0, x}, {blend + 1, palvic::kFloatType, false, 0, y}};
+        palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
+        controller.SetControllerConstant(builder.Build(spec));
+        controller.GetClipList().PushBack(PPtr<AnimationClip>(&a));
+        controller.GetClipList().PushBack(PPtr<AnimationClip>(&b));
+        controller.AwakeAfterLoad(kAwakeLoadedFromFile);
+        return controller;
+    }
+
+    // Character > Hips, the Animator on Character; returns Hips.
+    Transform& NewCharacter(AnimatorController& controller)
+    {
+        GameObject& character = MakeGameObject("Character");
+        GameObject& hips = MakeGameObject("Hips");
+        LinkChildRaw(character, hips);
+        Animator& animator = AddComponent<Animator>(character);
+        animator.SetRuntimeAnimatorController(&controller);
+        animator.AwakeAfterLoad(kAwakeLoadedFromFile);
+        return TransformOf(hips);
+    }
+
+    setbindingtest::TwoClipScene m_Scene;
+};
+
+// Blend weights depend on where the parameters stand between the children,
+// not on the scale: thresholds, positions and parameters near the ends of
+// the float range give the pose their scaled-down copies give, instead of
+// weights of 0 or no number that leave the pose at its defaults.
+TEST_F(AnimatorExtremeValueTest, BlendNodesNearTheEndsOfTheFloatRangeWeighAsTheirScaledDownCopies)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t blendType;
+        std::vector<float> thresholds;
+        std::vector<Vector2f> positions;
+        float x;
+        float y;
+    };
+    const Case cases[] = {
+        // A third of the way from -3 to 3.
+        {"1D", 0, {-3, 3}, {Vector2f(0, 0), Vector2f(1, -1)}, 1, 0},
+        // Beyond the triangle of the two directions and the origin: half each.
+        {"2D simple directional, outside", 1, {0, 1}, {Vector2f(2, 0), Vector2f(0, 2)}, 3, 3},
+        // Inside it: a share for each, and the rest spread over both.
+        {"2D simple directional, inside", 1, {0, 1}, {Vector2f(2, 0), Vector2f(0, 2)}, 0.5F, 0.25F},
+    };
+    // The huge copy: every threshold, position and parameter times 1e38.
+    constexpr float kScale = 1e38F;
+    for (const Case& c : cases)
+    {
+        std::vector<float> thresholds = c.thresholds;
+        std::vector<Vector2f> positions = c.positions;
+        for (float& t : thresholds)
+            t *= kScale;
+        for (Vector2f& p : positions)
+            p = Vector2f(p.x * kScale, p.y * kScale);
+        Transform& small = NewCharacter(BlendController(c.blendType, c.thresholds, c.positions, c.x, c.y));
+        Transform& huge =
+            NewCharacter(BlendController(c.blendType, thresholds, positions, c.x * kScale, c.y * kScale));
+        Frame(0.25F);
+        const Vector3f expected = small.GetLocalPosition();
+        const Vector3f p = huge.GetLocalPosition();
+        EXPECT_GT(expected.y, 0.5F) << c.name << ": the blend moved Hips";
+        EXPECT_NEAR(p.x, expected.x, 1e-5F) << c.name;
+        EXPECT_NEAR(p.y, expected.y, 1e-5F) << c.name;
+        EXPECT_NEAR(p.z, expected.z, 1e-5F) << c.name;
+        DestroyObjectImmediate(small.GetParent()->GetGameObjectPtr());
+        DestroyObjectImmediate(huge.GetParent()->GetGameObjectPtr());
+    }
+}
+
+// An additive layer adds its value times its weight; where that passes the
+// float range the value is the largest float of its sign, not infinity.
+TEST_F(AnimatorExtremeValueTest, AnAdditiveLayerOfAHugeWeightGivesTheNearestFiniteValue)
+{
+    // The value of Hips alone (the added layer weighs nothing).
+    Transform& reference = NewCharacter(AdditiveController(0));
+    const float weights[] = {2, 1e20F, 3e38F, -3e38F};
+    std::vector<Transform*> hips;
+    for (float weight : weights)
+        hips.push_back(&NewCharacter(AdditiveController(weight)));
+    Frame(0.1F);
+    const Vector3f alone = reference.GetLocalPosition();
+    ASSERT_GT(alone.z, 1.0F) << "the clip moved Hips";
+    for (size_t c = 0; c < hips.size(); ++c)
+    {
+        const Vector3f p = hips[c]->GetLocalPosition();
+        EXPECT_TRUE(ExtremeFinite(p)) << "weight " << weights[c];
+        for (int lane = 0; lane < 3; ++lane)
+        {
+            const double exact = static_cast<double>(alone[lane]) * (1.0 + static_cast<double>(weights[c]));
+            const float expected = static_cast<float>(std::clamp(exact, -static_cast<double>(FLT_MAX),
+                                                                 static_cast<double>(FLT_MAX)));
+            EXPECT_FLOAT_EQ(p[lane], expected) << "weight " << weights[c] << ", lane " << lane;
+        }
+    }
+    EXPECT_EQ(hips[2]->GetLocalPosition().z, FLT_MAX) << "1.5 times 3e38 is past the float range";
+    EXPECT_EQ(hips[3]->GetLocalPosition().z, -FLT_MAX);
+}
+
+// A state of a speed near the largest float over a short clip, entered by
+// an exit-time transition, steps past the float range at once: its time
+// ends at the largest float, so the walker is carried through the whole of
+// its clip that does not loop, instead of taking no number from a time of
+// infinity less infinity.
+TEST_F(AnimatorExtremeValueTest, AStateFasterThanTheFloatRangeKeepsAFiniteTimeAndPose)
+{
+    AnimationClip& walk = Make<AnimationClip>(kMemAnimation);
+    animatorwalkerrig::FillWalkClip(walk);
+    walk.m_MuscleClip->m_LoopTime = false;
+    AnimatorController& controller = Make<AnimatorController>(kMemAnimation);
+    palvictest::ControllerSpec spec;
+    palvictest::LayerSpec layer;
+    layer.bodyMask[0] = 0xFFFFFFFFu;
+    layer.bodyMask[1] = palvic::HumanPoseMask::kFullWord1;
+    spec.layers.push_back(layer);
+    spec.machines.resize(1);
+    palvictest::StateSpec slow = palvictest::StatePlayingSpec(Crc("Slow"), {{palvictest::ClipLeafSpec(900)}});
+    // A hundredth of the clip's length at 3.4e38 times its speed.
+    palvictest::StateSpec fast = palvictest::StatePlayingSpec(Crc("Fast"), {{palvictest::ClipLeafSpec(900, 0.01F)}});
+    fast.speed = 3.4e38F;
+    palvictest::TransitionSpec atHalf;
+    atHalf.destination = 1;
+    atHalf.conditions = {{5, 0, 0, 0.5F}};
+    slow.transitions.push_back(atHalf);
+    spec.machines[0].states = {slow, fast};
+    palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
+    controller.SetControllerConstant(builder.Build(spec));
+    controller.GetClipList().PushBack(PPtr<AnimationClip>(&walk));
+    controller.AwakeAfterLoad(kAwakeLoadedFromFile);
+    Avatar& avatar = Make<Avatar>(kMemAnimation);
+    animatorwalkerrig::FillHumanoidAvatar(avatar);
+    GameObject& walker = MakeGameObject("Walker");
+    Animator& animator = AddComponent<Animator>(walker);
+    animator.SetAvatar(&avatar);
+    animator.SetRuntimeAnimatorController(&controller);
+    animator.AwakeAfterLoad(kAwakeLoadedFromFile);
+
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        Frame(0.2F);
+        const Vector3f p = TransformOf(walker).GetPosition();
+        const palvic::StateMachineMemory& machine = Machine(animator, 0);
+        ASSERT_TRUE(ExtremeFinite(p)) << "frame " << frame;
+        ASSERT_TRUE(ExtremeFinite(animator.deltaPosition)) << "frame " << frame;
+        EXPECT_TRUE(std::isfinite(machine.m_CurrentStatePreviousTime)) << "frame " << frame;
+        if (frame < 2)
+        {
+            EXPECT_EQ(machine.m_CurrentStateIndex, 0u) << "frame " << frame;
+            continue;
+        }
+        EXPECT_EQ(machine.m_CurrentStateIndex, 1u) << "frame " << frame;
+        EXPECT_EQ(machine.m_CurrentStatePreviousTime, FLT_MAX) << "frame " << frame;
+        // The whole walk (1 m in the human's units) and no further.
+        EXPECT_NEAR(p.z, animatorwalkerrig::kHumanScale, 1e-4F) << "frame " << frame;
+    }
+}
+// An additive layer turns by its rotation scaled by its weight; past about
+// 1e19 the scaled rotation's length passes the float range, and the turn
+// still tends to the half turn about the rotation's axis (as at 1e15)
+// instead of falling back to no turn at all (as at weight 0).
+TEST_F(AnimatorExtremeValueTest, AnAdditiveLayerOfAHugeWeightStillTurns)
+{
+    const float weights[] = {0, 1e15F, 1e20F, 3e38F};
+    std::vector<Transform*> spines;
+    for (float weight : weights)
+    {
+        AnimatorController& controller = AdditiveController(weight, true);
+        GameObject& character = MakeGameObject("Character");
+        GameObject& hips = MakeGameObject("Hips");
+        LinkChildRaw(character, hips);
+        GameObject& spine = MakeGameObject("Spine");
+        LinkChildRaw(hips, spine);
+        Animator& animator = AddComponent<Animator>(character);
+        animator.SetRuntimeAnimatorController(&controller);
+        animator.AwakeAfterLoad(kAwakeLoadedFromFile);
+        spines.push_back(&TransformOf(spine));
+    }
+    Frame(0.1F);
+    const Quaternionf none = spines[0]->GetLocalRotation();
+    const Quaternionf limit = spines[1]->GetLocalRotation();
+    ASSERT_GT(std::fabs(limit.w - none.w), 0.5F) << "the layer turned Hips/Spine";
+    for (size_t c = 2; c < spines.size(); ++c)
+    {
+        const Quaternionf q = spines[c]->GetLocalRotation();
+        EXPECT_NEAR(q.x, limit.x, 1e-5F) << "weight " << weights[c];
+        EXPECT_NEAR(q.y, limit.y, 1e-5F) << "weight " << weights[c];
+        EXPECT_NEAR(q.z, limit.z, 1e-5F) << "weight " << weights[c];
+        EXPECT_NEAR(q.w, limit.w, 1e-5F) << "weight " << weights[c];
+    }
+}
+
+// A frame delta that is no finite number (a broken clock) holds every state
+// still for that frame instead of leaving its time no number for good; one
+// error is logged for each run of such deltas, and the states go on at the
+// next finite one.
+TEST_F(AnimatorExtremeValueTest, ADeltaThatIsNoFiniteNumberHoldsTheStatesStillWithOneError)
+{
+    Transform& hips = NewCharacter(AdditiveController(1));
+    auto& animator = *static_cast<Animator*>(hips.GetParent()->GetGameObjectPtr()->FindComponent(Animator::kClassID));
+    Frame(0.1F);
+    ASSERT_FLOAT_EQ(Machine(animator, 0).m_CurrentStatePreviousTime, 0.1F);
+    const Vector3f shown = hips.GetLocalPosition();
+    TestSupport::LogCapture log;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (float delta : {nan, nan, infinity, -infinity})
+    {
+        Frame(delta);
+        for (uint32_t m = 0; m < 2; ++m)
+        {
+            EXPECT_FLOAT_EQ(Machine(animator, m).m_CurrentStatePreviousTime, 0.1F) << "delta " << delta;
+        }
+        EXPECT_EQ(hips.GetLocalPosition(), shown) << "delta " << delta;
+    }
+    EXPECT_EQ(log.CountContaining("is not a finite number"), 1u);
+    Frame(0.1F);
+    EXPECT_FLOAT_EQ(Machine(animator, 0).m_CurrentStatePreviousTime, 0.2F);
+    EXPECT_TRUE(ExtremeFinite(hips.GetLocalPosition()));
+    EXPECT_NE(hips.GetLocalPosition(), shown);
+    Frame(nan);
+    EXPECT_EQ(log.CountContaining("is not a finite number"), 2u) << "a new run of bad deltas";
+}
+} // namespace animatorextremevaluetest
