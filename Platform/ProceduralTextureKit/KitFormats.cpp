@@ -152,49 +152,57 @@ std::vector<uint8_t> WriteLinked(const LinkedGraph& graph)
     return std::move(w.data);
 }
 
-bool ReadLinked(const void* bytes, size_t size, LinkedGraph& graph)
+int ReadLinked(const void* bytes, size_t size, LinkedGraph& graph)
 {
     if (bytes == nullptr)
-        return false;
+        return kErrorData;
     uint32_t header[2];
     if (size != 0 && size < 8)
-        return false;
+        return kErrorData;
     std::memcpy(header, bytes, 8);
     if (header[0] != kLinkedMagic || header[1] < 8 || (size != 0 && size != header[1]))
-        return false;
+        return kErrorData;
     ByteReader r(bytes, header[1]);
     uint32_t skip = 0, count = 0;
     r.U32(skip);
     r.U32(skip);
     if (!r.Count(count, 28))
-        return false;
+        return kErrorData;
     graph.inputs.resize(count);
     for (LinkedInput& i : graph.inputs)
     {
         uint32_t type = 0, constant = 0;
         if (!r.U32(i.uid) || !r.U32(type) || !r.U32(constant) || !r.Raw(i.values, 16))
-            return false;
+            return kErrorData;
         i.type = static_cast<int32_t>(type);
         i.constant = constant != 0;
     }
     if (!r.Count(count, kOutputBytes + 12))
-        return false;
+        return kErrorData;
     graph.nodes.resize(count);
     for (LinkedNode& n : graph.nodes)
         if (!ReadOutput(r, n.output) || !r.U32(n.timeUid) || !r.U32(n.seedUid) || !r.U32(n.sizeUid))
-            return false;
+            return kErrorData;
     if (!r.Count(count, 12 + sizeof(OutputDeclaration)))
-        return false;
+        return kErrorData;
     graph.outputs.resize(count);
     for (LinkedOutput& o : graph.outputs)
     {
         if (!r.U32(o.uid) || !r.U32(o.formatCode) || !r.U32(o.mipCount) || !r.Raw(&o.declaration, sizeof(o.declaration)))
-            return false;
+            return kErrorData;
+        // The render writes 8-bit RGBA whatever the code says, and the linker declares no other: data
+        // naming another format (or a damaged code) would hand out bytes its reader takes for that format.
+        if (o.formatCode != kOutputRGBA8)
+            return kErrorFormat;
+        // As the linker: a count the host's signed mip field cannot hold is none, and as a level count
+        // it would size the chain below its first level.
+        if (o.mipCount > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+            return kErrorData;
         // The render indexes a source texel's four bytes by the channel: the linker only writes 0 to 3.
         for (const ChannelEntry& channel : o.declaration.channels)
             if (channel.sourceChannel < 0 || channel.sourceChannel > 3)
-                return false;
+                return kErrorData;
     }
-    return r.Remaining() == 0;
+    return r.Remaining() == 0 ? kOk : kErrorData;
 }
 } // namespace ptk

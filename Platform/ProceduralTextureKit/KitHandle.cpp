@@ -79,10 +79,10 @@ int HandleInit(Handle** out, Context* context, const void* linkedData, size_t si
         return injected;
     Handle* handle = new Handle();
     handle->context = context;
-    if (!ReadLinked(linkedData, size, handle->graph))
+    if (const int read = ReadLinked(linkedData, size, handle->graph))
     {
         delete handle;
-        return kErrorData;
+        return read;
     }
     for (size_t i = 0; i < handle->graph.inputs.size(); ++i)
         if (!handle->graph.inputs[i].constant)

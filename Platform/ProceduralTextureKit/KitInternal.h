@@ -108,8 +108,9 @@ struct LinkedGraph
 };
 
 std::vector<uint8_t> WriteLinked(const LinkedGraph& graph);
-// size 0: the size recorded in the data.
-bool ReadLinked(const void* bytes, size_t size, LinkedGraph& graph);
+// size 0: the size recorded in the data. kOk, kErrorFormat for an output of a format the kit does
+// not render, or kErrorData.
+int ReadLinked(const void* bytes, size_t size, LinkedGraph& graph);
 
 // A float truncated toward zero into an int32: NaN gives 0 and values past
 // the range stop at its ends (package defaults and pushed values come from

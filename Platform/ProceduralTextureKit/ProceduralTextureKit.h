@@ -163,7 +163,8 @@ int ContextSetCallback(Context* context, int kind, void* function);
 void* ContextGetUserData(const Context* context);
 int ContextRelease(Context* context);
 
-// A handle over linked data; size 0 takes the size the data records.
+// A handle over linked data; size 0 takes the size the data records. Data naming an output format
+// other than 8-bit RGBA gives kErrorFormat, other damage kErrorData.
 int HandleInit(Handle** out, Context* context, const void* linkedData, size_t size, const ResourceLimits* limits);
 int HandleGetInputDesc(Handle* handle, uint32_t index, InputDesc* out);
 int HandleGetOutputDesc(Handle* handle, uint32_t index, OutputDesc* out);

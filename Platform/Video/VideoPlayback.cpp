@@ -1,5 +1,6 @@
 #include "Platform/Video/VideoPlayback.h"
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/URL.h"
@@ -17,6 +18,23 @@ std::map<std::string, MediaDescription>& Library()
 bool s_AnswersAllowsExternalPlayback = true;
 
 constexpr int32_t kFirstVideoTrack = 1;
+
+// Whether `time` lies before start + duration, exactly: in seconds a time
+// near the end of the count rounds by hundreds of ticks, which would drop or
+// keep frames at a range's edge. An invalid start or duration counts as zero.
+// Each product stays below 2^126 (values below 2^63, timescales below 2^31).
+bool BeforeRangeEnd(const CMTime& time, const CMTime& start, const CMTime& duration)
+{
+    if (!CMTimeIsValid(time))
+        return false;
+    const __int128 startValue = CMTimeIsValid(start) ? start.value : 0;
+    const __int128 startScale = CMTimeIsValid(start) ? start.timescale : 1;
+    const __int128 durationValue = CMTimeIsValid(duration) ? duration.value : 0;
+    const __int128 durationScale = CMTimeIsValid(duration) ? duration.timescale : 1;
+    const __int128 left = static_cast<__int128>(time.value) * startScale * durationScale;
+    const __int128 right = (startValue * durationScale + durationValue * startScale) * time.timescale;
+    return left < right;
+}
 } // namespace
 
 void MediaLibrary::Register(const std::string& url, const MediaDescription& description)
@@ -77,8 +95,12 @@ AVURLAsset* AVURLAsset::Create(const std::string& url)
 
 AVURLAsset::~AVURLAsset()
 {
+    // A completion may give up the last reference on its own loader thread, which cannot wait for
+    // itself: it is let go, as nothing of the asset is touched after the completion returns.
     for (std::thread& loader : m_Loaders)
-        if (loader.joinable())
+        if (loader.get_id() == std::this_thread::get_id())
+            loader.detach();
+        else if (loader.joinable())
             loader.join();
 }
 
@@ -260,14 +282,32 @@ void AVPlayer::Advance(double seconds)
         return;
     const CMTime end = m_Item->Asset()->Duration();
     const int32_t timescale = end.timescale > 0 ? end.timescale : 600;
-    const double now = CMTimeGetSeconds(m_Time) + seconds * m_Rate;
-    // A seek may go far beyond what the timescale counts: such a time is held
-    // at the count's limit, which lies past the end or before the start.
-    constexpr double kTickLimit = 9223372036854775808.0;
-    const double ticks = now * timescale + 0.5;
-    const int64_t value = ticks >= kTickLimit   ? std::numeric_limits<int64_t>::max()
-                          : ticks > -kTickLimit ? static_cast<int64_t>(ticks)
-                                                : std::numeric_limits<int64_t>::min();
+    // The clock moves in ticks of the item's timescale: the time converts to them exactly and the step
+    // is added to it there. In seconds a time near the end of the count is off by hundreds of ticks,
+    // which would move a paused clock. A seek may go far beyond what the timescale counts: such a time
+    // is held at the count's limit, which lies past the end or before the start. A step that is no
+    // number takes the clock back to the start.
+    constexpr double kStepLimit = 18446744073709551616.0;  // 2^64: past the whole count either way
+    const double step = std::round(seconds * m_Rate * timescale);
+    __int128 ticks = 0;
+    if (std::isnan(step))
+    {
+        ticks = std::numeric_limits<int64_t>::min();
+    }
+    else
+    {
+        if (CMTimeIsValid(m_Time))
+        {
+            // To the nearest tick, halves away from zero.
+            const __int128 scaled = static_cast<__int128>(m_Time.value) * timescale * 2;
+            const __int128 twice = static_cast<__int128>(m_Time.timescale) * 2;
+            ticks = scaled >= 0 ? (scaled + m_Time.timescale) / twice : -((-scaled + m_Time.timescale) / twice);
+        }
+        ticks += static_cast<__int128>(std::clamp(step, -kStepLimit, kStepLimit));
+    }
+    const int64_t value = ticks >= std::numeric_limits<int64_t>::max()   ? std::numeric_limits<int64_t>::max()
+                          : ticks <= std::numeric_limits<int64_t>::min() ? std::numeric_limits<int64_t>::min()
+                                                                          : static_cast<int64_t>(ticks);
     CMTime moved = CMTimeMake(value, timescale);
     if (CMTimeCompare(moved, end) >= 0)
         moved = end;
@@ -359,10 +399,18 @@ AVAssetReaderTrackOutput* AVAssetReaderTrackOutput::Create(AVAssetTrack* track, 
     if (track == nullptr)
         return nullptr;
     AVAssetReaderTrackOutput* output = new AVAssetReaderTrackOutput();
+    // The track lives as long as its asset, which may have no other holder by the time the output
+    // is added to a reader or read.
+    MediaRetain(track->asset);
     output->m_Track = track;
     output->m_PixelFormat = pixelFormat;
     output->m_AlwaysCopies = alwaysCopiesSampleData;
     return output;
+}
+
+AVAssetReaderTrackOutput::~AVAssetReaderTrackOutput()
+{
+    MediaRelease(m_Track->asset);
 }
 
 CMSampleBuffer* AVAssetReaderTrackOutput::CopyNextSampleBuffer()
@@ -371,7 +419,6 @@ CMSampleBuffer* AVAssetReaderTrackOutput::CopyNextSampleBuffer()
         return nullptr;
     const MediaDescription& description = m_Track->asset->Description();
     const CMTime assetEnd = m_Track->asset->Duration();
-    const double rangeEnd = CMTimeGetSeconds(m_Reader->m_Start) + CMTimeGetSeconds(m_Reader->m_Duration);
     // A range that starts late goes straight to its first frame rather than
     // stepping over every frame before it (a start far into a long asset
     // would take forever).
@@ -393,7 +440,7 @@ CMSampleBuffer* AVAssetReaderTrackOutput::CopyNextSampleBuffer()
         if (m_Next > 0 && description.frameDuration > std::numeric_limits<int64_t>::max() / m_Next)
             break;
         const CMTime time = CMTimeMake(static_cast<int64_t>(m_Next) * description.frameDuration, description.timescale);
-        if (CMTimeCompare(time, assetEnd) >= 0 || CMTimeGetSeconds(time) >= rangeEnd)
+        if (CMTimeCompare(time, assetEnd) >= 0 || !BeforeRangeEnd(time, m_Reader->m_Start, m_Reader->m_Duration))
             break;
         const int64_t frame = m_Next++;
         if (CMTimeCompare(time, m_Reader->m_Start) < 0)

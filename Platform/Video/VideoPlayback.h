@@ -272,7 +272,7 @@ enum AVAssetReaderStatus : int32_t
 class AVAssetReader;
 
 // Decoded frames of one track, in presentation order, within the reader's
-// time range.
+// time range. It holds the track's asset (the tracks go with it).
 class AVAssetReaderTrackOutput : public MediaObject
 {
 public:
@@ -286,6 +286,7 @@ public:
 private:
     friend class AVAssetReader;
     AVAssetReaderTrackOutput() = default;
+    ~AVAssetReaderTrackOutput() override;
     AVAssetTrack* m_Track = nullptr;
     uint32_t m_PixelFormat = 0;
     bool m_AlwaysCopies = true;

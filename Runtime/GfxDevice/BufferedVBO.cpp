@@ -1,6 +1,9 @@
 #include "Runtime/GfxDevice/BufferedVBO.h"
 #include <cstring>
+#include <limits>
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 
 BufferedVBO::~BufferedVBO()
 {
@@ -19,9 +22,26 @@ void BufferedVBO::CopyDynamicStreams(const VertexBufferData& data)
     CopyVertexStreams(data, kMappableModes);
 }
 
+bool BufferedVBO::AcceptsVertexCount(const VertexBufferData& data)
+{
+    const uint64_t counted = data.vertexCount > 0 ? static_cast<uint64_t>(data.vertexCount) : 0;
+    uint64_t packed = 16;
+    for (const StreamInfo& stream : data.streams)
+        if (stream.channelMask != 0)
+            packed += (counted * stream.stride + 15) & ~static_cast<uint64_t>(15);
+    if (data.vertexCount >= 0 && packed <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        return true;
+    ErrorString(FormatString("Vertex data of %d vertices cannot be copied: the buffer holds no vertices",
+                             data.vertexCount));
+    return false;
+}
+
 void BufferedVBO::CopyVertexStreams(const VertexBufferData& data, const bool copyByMode[3])
 {
     std::memcpy(m_Channels, data.channels, sizeof(m_Channels));
+    // Taken as it is, a count that is none would wrap the streams' sizes and the bytes would be
+    // written past the end of the copy.
+    const int32_t vertexCount = AcceptsVertexCount(data) ? data.vertexCount : 0;
     size_t running = 0;
     for (int s = 0; s < kMaxVertexStreams; ++s)
     {
@@ -34,11 +54,11 @@ void BufferedVBO::CopyVertexStreams(const VertexBufferData& data, const bool cop
         }
         m_Streams[s] = source;
         m_Streams[s].offset = static_cast<uint32_t>(running);
-        const size_t bytes = static_cast<size_t>(data.vertexCount) * source.stride;
+        const size_t bytes = static_cast<size_t>(vertexCount) * source.stride;
         running += (bytes + 15) & ~static_cast<size_t>(15);
     }
     m_PackedSize = static_cast<int32_t>(running);
-    m_VertexCount = data.vertexCount;
+    m_VertexCount = vertexCount;
 
     const size_t wanted = running + 16;
     if (wanted != m_AllocatedSize)
@@ -53,7 +73,7 @@ void BufferedVBO::CopyVertexStreams(const VertexBufferData& data, const bool cop
     {
         if (m_Streams[s].channelMask == 0)
             continue;
-        const size_t bytes = static_cast<size_t>(data.vertexCount) * m_Streams[s].stride;
+        const size_t bytes = static_cast<size_t>(vertexCount) * m_Streams[s].stride;
         const size_t from = data.streams[s].offset;
         // A source shorter than its layout says gives what it has.
         const size_t available = data.bufferSize > 0 && from < static_cast<size_t>(data.bufferSize)
@@ -64,6 +84,11 @@ void BufferedVBO::CopyVertexStreams(const VertexBufferData& data, const bool cop
 
 bool BufferedVBO::MapVertexStream(VertexStreamData& out, unsigned stream)
 {
+    if (stream >= kMaxVertexStreams)
+    {
+        ErrorString(FormatString("Cannot map vertex stream %u: a buffer has %d streams", stream, kMaxVertexStreams));
+        return false;
+    }
     if (m_StreamModes[stream] == 0 || m_VertexData == nullptr)
         return false;
     out.buffer = m_VertexData + m_Streams[stream].offset;
@@ -72,6 +97,16 @@ bool BufferedVBO::MapVertexStream(VertexStreamData& out, unsigned stream)
     out.vertexCount = static_cast<uint32_t>(m_VertexCount);
     m_IsStreamMapped[stream] = 1;
     return true;
+}
+
+void BufferedVBO::UnmapVertexStream(unsigned stream)
+{
+    if (stream >= kMaxVertexStreams)
+    {
+        ErrorString(FormatString("Cannot unmap vertex stream %u: a buffer has %d streams", stream, kMaxVertexStreams));
+        return;
+    }
+    m_IsStreamMapped[stream] = 0;
 }
 
 void BufferedVBO::FreeVertexCopy()

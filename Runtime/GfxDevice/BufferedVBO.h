@@ -11,8 +11,9 @@ public:
     BufferedVBO() = default;
     ~BufferedVBO() override;
 
+    // A stream index past the last stream maps nothing and is logged.
     bool MapVertexStream(VertexStreamData& out, unsigned stream) override;
-    void UnmapVertexStream(unsigned stream) override { m_IsStreamMapped[stream] = 0; }
+    void UnmapVertexStream(unsigned stream) override;
     void UnloadSourceVertices() override { FreeVertexCopy(); }
     int GetBufferMemoryBytes() const override { return static_cast<int>(m_AllocatedSize); }
 
@@ -25,6 +26,10 @@ public:
     // Per channel, present or not, its byte offset inside the copy and its stream's stride.
     void GetChannelOffsetsAndStrides(size_t offsets[kShaderChannelCount], int strides[kShaderChannelCount]) const;
     void FreeVertexCopy();
+    // Whether the data's vertex count is one a copy takes: not below zero, with its streams that have
+    // channels packing to no more bytes than the copy's sizes count. Logs the error when not; such data
+    // is copied as its layout with no vertices.
+    static bool AcceptsVertexCount(const VertexBufferData& data);
 
     const uint8_t* GetVertexData() const { return m_VertexData; }
     int GetPackedSize() const { return m_PackedSize; }

@@ -234,6 +234,58 @@ TEST_F(KitTest, LinkedDataWhoseChannelLiesOutsideTheTexelIsRefused)
     }
 }
 
+TEST_F(KitTest, LinkedDataNamingAFormatOrMipCountTheKitCannotRenderIsRefused)
+{
+    const uint32_t uid = Link(false);
+    // The one output's record: uid, format code, mip count, then its declaration.
+    const size_t formatAt = m_Linked.size() - sizeof(ptk::OutputDeclaration) - 8;
+    struct DamagedOutputField
+    {
+        size_t at;
+        uint32_t value;
+        int expected;
+    };
+    const DamagedOutputField cases[] = {
+        {formatAt, ptk::kOutputDXT1, ptk::kErrorFormat},
+        {formatAt, ptk::kOutputDXT5, ptk::kErrorFormat},
+        {formatAt, 99, ptk::kErrorFormat},
+        {formatAt, 0xFFFFFFFFu, ptk::kErrorFormat},
+        {formatAt + 4, 0x80000000u, ptk::kErrorData},
+        {formatAt + 4, 0xFFFFFFFFu, ptk::kErrorData},
+        {formatAt + 4, 0x7FFFFFFFu, ptk::kOk},  // as many levels as the size has
+    };
+    for (const DamagedOutputField& damage : cases)
+    {
+        std::vector<uint8_t> damaged = m_Linked;
+        std::memcpy(damaged.data() + damage.at, &damage.value, 4);
+        for (size_t size : {damaged.size(), size_t(0)})
+        {
+            ptk::Handle* handle = nullptr;
+            EXPECT_EQ(ptk::HandleInit(&handle, m_Context, damaged.data(), size, nullptr), damage.expected)
+                << "field at " << damage.at << " holds " << damage.value;
+            if (handle == nullptr)
+            {
+                continue;
+            }
+            // What loads renders its whole chain into the buffer it asked for.
+            ASSERT_EQ(ptk::HandlePushOutputs(handle, ptk::kPushOutputUIDs, &uid, 1, 0), 0);
+            EXPECT_EQ(ptk::HandleStart(handle, 0), 0);
+            ptk::TextureResult result{};
+            if (ptk::HandleGetOutputs(handle, ptk::kPushOutputUIDs, uid, 1, &result) == 0)
+            {
+                EXPECT_EQ(result.mipCount, 4);
+                EXPECT_EQ(result.pixelFormat, ptk::kOutputRGBA8);
+                std::free(result.buffer);
+            }
+            else
+            {
+                ADD_FAILURE() << "no result";
+            }
+            ptk::HandleRelease(handle);
+        }
+    }
+}
+
 TEST_F(KitTest, MappedChannelEndsThatOverflowOrAreNoNumberStillGiveBytes)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

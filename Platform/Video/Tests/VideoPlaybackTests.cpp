@@ -3,7 +3,9 @@
 // notification, and the reader's frames by time.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <limits>
 #include <thread>
+#include <vector>
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/RunLoop.h"
 #include "Platform/Video/VideoPlayback.h"
@@ -86,6 +88,26 @@ TEST_F(VideoPlaybackTest, KeysLoadOnAnotherThreadAndAnUnknownURLFailsItsTracks)
     EXPECT_EQ(AVURLAsset::Create("no url"), nullptr);
 }
 
+TEST_F(VideoPlaybackTest, AnAssetReleasedByItsOwnLoadCompletionGoesOnTheLoaderThread)
+{
+    MediaLibrary::Register("file:///movie.mp4", TenFrames());
+    AVURLAsset* asset = AVURLAsset::Create("file:///movie.mp4");
+    ASSERT_NE(asset, nullptr);
+    std::atomic<bool> done{false};
+    AVKeyValueStatus loaded = AVKeyValueStatusUnknown;
+    // The completion holds the last reference and gives it up there.
+    asset->LoadValuesAsynchronously({"tracks"}, [&] {
+        loaded = asset->StatusOfValue("tracks", nullptr);
+        MediaRelease(asset);
+        done = true;
+    });
+    while (!done)
+    {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(loaded, AVKeyValueStatusLoaded);
+}
+
 TEST_F(VideoPlaybackTest, AnItemSettlesOnTheMainRunLoopAndThePlayerEndsAtItsDuration)
 {
     MediaLibrary::Register("file:///movie.mp4", TenFrames());
@@ -164,6 +186,27 @@ TEST_F(VideoPlaybackTest, TheReaderHandsOutFramesOfItsRangeThenCompletes)
     MediaRelease(brokenReader);
     MediaRelease(brokenAsset);
     MediaRelease(asset);
+}
+
+TEST_F(VideoPlaybackTest, AnOutputKeepsItsTracksAssetAfterEveryOtherHolderLetsGo)
+{
+    MediaLibrary::Register("file:///movie.mp4", TenFrames());
+    AVURLAsset* asset = AVURLAsset::Create("file:///movie.mp4");
+    AVAssetReaderTrackOutput* output = AVAssetReaderTrackOutput::Create(
+        asset->TracksWithMediaType(kAVMediaTypeVideo)[0], kCVPixelFormatType_32BGRA, false);
+    ASSERT_NE(output, nullptr);
+    MediaRelease(asset);  // the output is all that holds it now
+    AVURLAsset* other = AVURLAsset::Create("file:///movie.mp4");
+    MediaError error;
+    AVAssetReader* reader = AVAssetReader::Create(other, &error);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_FALSE(reader->CanAddOutput(output)) << "a track of another asset";
+    reader->AddOutput(output);
+    EXPECT_FALSE(reader->StartReading()) << "no output was added";
+    EXPECT_EQ(output->CopyNextSampleBuffer(), nullptr);
+    MediaRelease(reader);
+    MediaRelease(other);
+    MediaRelease(output);
 }
 
 TEST_F(VideoPlaybackTest, ARangeStartingFarIntoALongAssetGoesStraightToItsFirstFrame)
@@ -320,4 +363,111 @@ TEST_F(VideoPlaybackTest, APlayerReleasedByItsObserverEndsTheChangeThere)
     observers.Add([&] { rig.heard.push_back(player->CurrentItem() == rig.second ? 2 : -2); }, false);
     player->ReplaceCurrentItem(rig.second);
     EXPECT_EQ(rig.heard, std::vector<int>{1});
+}
+
+TEST_F(VideoPlaybackTest, ARangeNearTheEndOfTheTickCountKeepsEveryFrameItHolds)
+{
+    // A frame a tick up to the largest count: in seconds these times round by hundreds of ticks.
+    constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
+    struct NearEndRange
+    {
+        const char* name;
+        int32_t timescale;
+        CMTime start;
+        CMTime duration;
+        std::vector<int64_t> frames;
+    };
+    const int64_t early = kLast - 4095;  // 2^63 - 4096
+    const NearEndRange ranges[] = {
+        {"three ticks", 1, CMTimeMake(early, 1), CMTimeMake(3, 1), {early, early + 1, early + 2}},
+        {"just below the end", 1, CMTimeMake(kLast - 3, 1), CMTimeMake(2, 1), {kLast - 3, kLast - 2}},
+        {"past the asset's end", 1, CMTimeMake(kLast - 2, 1), CMTimeMake(kLast, 1), {kLast - 2, kLast - 1}},
+        {"a duration in another timescale", 600, CMTimeMake(kLast - 10, 600), CMTimeMake(1, 150),
+         {kLast - 10, kLast - 9, kLast - 8, kLast - 7}},
+        {"an empty range", 1, CMTimeMake(kLast - 5, 1), CMTimeMake(0, 1), {}},
+    };
+    for (const NearEndRange& range : ranges)
+    {
+        MediaDescription lasting = TenFrames();
+        lasting.timescale = range.timescale;
+        lasting.frameDuration = 1;
+        lasting.durationValue = kLast;
+        MediaLibrary::Register("file:///lasting.mp4", lasting);
+        AVURLAsset* asset = AVURLAsset::Create("file:///lasting.mp4");
+        MediaError error;
+        AVAssetReader* reader = AVAssetReader::Create(asset, &error);
+        ASSERT_NE(reader, nullptr) << range.name;
+        reader->SetTimeRange(range.start, range.duration);
+        AVAssetReaderTrackOutput* output = AVAssetReaderTrackOutput::Create(
+            asset->TracksWithMediaType(kAVMediaTypeVideo)[0], kCVPixelFormatType_32BGRA, false);
+        reader->AddOutput(output);
+        ASSERT_TRUE(reader->StartReading()) << range.name;
+        std::vector<int64_t> times;
+        while (CMSampleBuffer* sample = output->CopyNextSampleBuffer())
+        {
+            times.push_back(sample->PresentationTime().value);
+            MediaRelease(sample);
+            if (times.size() > range.frames.size())
+            {
+                break;
+            }
+        }
+        EXPECT_EQ(times, range.frames) << range.name;
+        EXPECT_EQ(reader->Status(), AVAssetReaderStatusCompleted) << range.name;
+        MediaRelease(output);
+        MediaRelease(reader);
+        MediaRelease(asset);
+    }
+}
+
+TEST_F(VideoPlaybackTest, TheClockNearTheEndOfTheTickCountMovesByWhatItIsAdvanced)
+{
+    constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
+    struct NearEndStep
+    {
+        const char* name;
+        int32_t timescale;
+        CMTime seek;
+        bool playing;
+        double seconds;
+        int64_t expected;  // in the item's timescale
+        int ends;
+    };
+    const NearEndStep steps[] = {
+        {"paused", 1, CMTimeMake(kLast - 1000, 1), false, 1.0, kLast - 1000, 0},
+        {"ten seconds", 1, CMTimeMake(kLast - 1000, 1), true, 10.0, kLast - 990, 0},
+        {"a second at 600", 600, CMTimeMake(kLast - 6000, 600), true, 1.0, kLast - 5400, 0},
+        {"a seek in another timescale", 600, CMTimeMake((kLast - 6000) / 600, 1), true, 0.5,
+         (kLast - 6000) / 600 * 600 + 300, 0},
+        {"to the end", 1, CMTimeMake(kLast - 1000, 1), true, 1000.0, kLast, 1},
+        {"far past the end", 1, CMTimeMake(kLast - 1000, 1), true, 1e30, kLast, 1},
+    };
+    for (const NearEndStep& step : steps)
+    {
+        MediaDescription lasting = TenFrames();
+        lasting.timescale = step.timescale;
+        lasting.durationValue = kLast;
+        MediaLibrary::Register("file:///lasting.mp4", lasting);
+        AVURLAsset* asset = AVURLAsset::Create("file:///lasting.mp4");
+        AVPlayerItem* item = AVPlayerItem::Create(asset);
+        AVPlayer* player = AVPlayer::Create(item);
+        RunLoop::Main().RunOnce();
+        ASSERT_EQ(item->Status(), AVPlayerItemStatusReadyToPlay) << step.name;
+        int ends = 0;
+        const int64_t token = NotificationCenter::Default().AddObserver(
+            kAVPlayerItemDidPlayToEndTimeNotification, [&](const PostedNotification&) { ++ends; });
+        player->SeekToTime(step.seek);
+        if (step.playing)
+        {
+            player->Play();
+        }
+        player->Advance(step.seconds);
+        EXPECT_EQ(player->CurrentTime().value, step.expected) << step.name;
+        EXPECT_EQ(player->CurrentTime().timescale, step.timescale) << step.name;
+        EXPECT_EQ(ends, step.ends) << step.name;
+        NotificationCenter::Default().RemoveObserver(token);
+        MediaRelease(player);
+        MediaRelease(item);
+        MediaRelease(asset);
+    }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 
@@ -77,6 +80,78 @@ TEST(BufferedVBO, MappingNeedsAStreamModeAndACopy)
     vbo.UnloadSourceVertices();
     EXPECT_EQ(vbo.GetBufferMemoryBytes(), 0);
     EXPECT_FALSE(vbo.MapVertexStream(mapped, 1));
+}
+
+TEST(BufferedVBO, AStreamIndexPastTheLastMapsNothingAndIsLogged)
+{
+    std::vector<uint8_t> bytes;
+    NullVBO vbo;
+    vbo.SetVertexStreamMode(1, 2);
+    vbo.UpdateVertexData(TwoStreams(bytes));
+    vbo.SetIndicesDynamic(true);
+    VertexStreamData mapped;
+    ASSERT_TRUE(vbo.MapVertexStream(mapped, 1));
+    TestSupport::LogCapture log;
+    for (unsigned stream : {4u, 5u, 0xFFFFFFFFu})
+    {
+        VertexStreamData outside;
+        EXPECT_FALSE(vbo.MapVertexStream(outside, stream)) << stream;
+        EXPECT_EQ(outside.buffer, nullptr) << stream;
+        vbo.UnmapVertexStream(stream);
+    }
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{
+                                "Cannot map vertex stream 4: a buffer has 4 streams",
+                                "Cannot unmap vertex stream 4: a buffer has 4 streams",
+                                "Cannot map vertex stream 5: a buffer has 4 streams",
+                                "Cannot unmap vertex stream 5: a buffer has 4 streams",
+                                "Cannot map vertex stream 4294967295: a buffer has 4 streams",
+                                "Cannot unmap vertex stream 4294967295: a buffer has 4 streams",
+                            }));
+    // What lies beside the per-stream state is untouched, and the mapped stream stays mapped.
+    EXPECT_TRUE(vbo.AreIndicesDynamic());
+    EXPECT_TRUE(vbo.IsVertexStreamMapped(1));
+    vbo.UnmapVertexStream(1);
+    EXPECT_FALSE(vbo.IsVertexStreamMapped(1));
+}
+
+TEST(BufferedVBO, AVertexCountBelowZeroOrPastWhatTheCopyHoldsCopiesNoVerticesAndIsLogged)
+{
+    struct UncopiedCount
+    {
+        int32_t vertexCount;
+        uint8_t stride;
+    };
+    // -1 x 12 bytes wraps to a 16-byte copy the 2000 source bytes would have been written into.
+    const UncopiedCount cases[] = {{-1, 12}, {-100, 8}, {std::numeric_limits<int32_t>::min(), 12},
+                                   {std::numeric_limits<int32_t>::max(), 12}, {200000000, 12}};
+    for (const UncopiedCount& c : cases)
+    {
+        std::vector<uint8_t> bytes;
+        VertexBufferData data = TwoStreams(bytes);
+        data.vertexCount = c.vertexCount;
+        data.streams[0].stride = c.stride;
+        NullVBO vbo;
+        vbo.SetVertexStreamMode(0, 2);
+        TestSupport::LogCapture log;
+        vbo.UpdateVertexData(data);
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{"Vertex data of " + std::to_string(c.vertexCount) +
+                                                         " vertices cannot be copied: the buffer holds no vertices"})
+            << c.vertexCount;
+        EXPECT_EQ(vbo.GetVertexCount(), 0) << c.vertexCount;
+        EXPECT_EQ(vbo.GetPackedSize(), 0) << c.vertexCount;
+        EXPECT_EQ(vbo.GetBufferMemoryBytes(), 16) << c.vertexCount;
+        VertexStreamData mapped;
+        ASSERT_TRUE(vbo.MapVertexStream(mapped, 0)) << c.vertexCount;
+        EXPECT_EQ(mapped.vertexCount, 0u) << c.vertexCount;
+        EXPECT_EQ(mapped.stride, c.stride) << "the layout stays";
+        vbo.UnmapVertexStream(0);
+        // The next valid update copies as before.
+        data.vertexCount = 100;
+        vbo.UpdateVertexData(data);
+        EXPECT_EQ(vbo.GetVertexCount(), 100);
+        EXPECT_EQ(std::memcmp(vbo.GetVertexData() + vbo.GetStream(1).offset, bytes.data() + 1200, 800), 0);
+        EXPECT_EQ(log.Errors().size(), 1u);
+    }
 }
 
 namespace

@@ -3,8 +3,11 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <limits>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
@@ -433,6 +436,176 @@ TEST_F(GfxDisplayListThreadedTest, ClientBuffersReachTheRealBufferAndMapFromThei
     m_Client->DeleteVBO(vbo);
     m_Client->FinishRendering();
     EXPECT_TRUE(m_Real->m_LiveVBOs.empty()) << "the worker deleted the real buffer";
+}
+
+// What the client maps is what the replay writes: a stream made mappable after the last vertex update
+// has nothing in the client's copy and maps only after the next update; an index past the last stream
+// maps nothing. Neither sends a command.
+TEST_F(GfxDisplayListThreadedTest, AStreamTheClientCopyLacksOrPastTheLastMapsNothingAndSendsNothing)
+{
+    VBO* vbo = m_Client->CreateVBO();
+    ASSERT_NE(vbo, nullptr);
+    auto* threaded = static_cast<ThreadedVBO*>(vbo);
+    std::vector<uint8_t> bytes;
+    const VertexBufferData data = ThreadedVBOTestData(bytes);
+    vbo->UpdateVertexData(data);
+    vbo->SetVertexStreamMode(0, 2);
+    Sync();
+
+    TestSupport::LogCapture log;
+    const size_t before = WriterOffset();
+    VertexStreamData mapped;
+    EXPECT_FALSE(vbo->MapVertexStream(mapped, 0));
+    EXPECT_FALSE(vbo->IsVertexStreamMapped(0));
+    vbo->UnmapVertexStream(0);
+    for (unsigned stream : {4u, 0xFFFFFFFFu})
+    {
+        EXPECT_FALSE(vbo->MapVertexStream(mapped, stream)) << stream;
+        vbo->UnmapVertexStream(stream);
+        vbo->SetVertexStreamMode(stream, 2);
+    }
+    EXPECT_EQ(WriterOffset(), before) << "nothing was handed out, so nothing is sent";
+    EXPECT_EQ(log.Errors(),
+              (std::vector<std::string>{
+                  "Cannot map vertex stream 0: it was made mappable after the last vertex update, which has to come "
+                  "again first",
+                  "Cannot map vertex stream 4: a buffer has 4 streams",
+                  "Cannot unmap vertex stream 4: a buffer has 4 streams",
+                  "Cannot set the mode of vertex stream 4: a buffer has 4 streams",
+                  "Cannot map vertex stream 4294967295: a buffer has 4 streams",
+                  "Cannot unmap vertex stream 4294967295: a buffer has 4 streams",
+                  "Cannot set the mode of vertex stream 4294967295: a buffer has 4 streams",
+              }));
+    Sync();
+    auto* real = dynamic_cast<RecordingVBO*>(threaded->GetRealBufferSlot()->load());
+    ASSERT_NE(real, nullptr);
+    ASSERT_NE(real->GetVertexData(), nullptr);
+    EXPECT_EQ(real->GetStreamData(0)[0], 7) << "the real stream keeps its vertices";
+
+    // After the next update the copy has the stream, with the real buffer's stride.
+    vbo->UpdateVertexData(data);
+    ASSERT_TRUE(vbo->MapVertexStream(mapped, 0));
+    EXPECT_EQ(mapped.stride, 12u);
+    EXPECT_EQ(mapped.vertexCount, 3u);
+    mapped.buffer[0] = 42;
+    vbo->UnmapVertexStream(0);
+    Sync();
+    EXPECT_EQ(real->GetStreamData(0)[0], 42);
+    EXPECT_EQ(log.Errors().size(), 7u);
+    m_Client->DeleteVBO(vbo);
+    Sync();
+}
+
+// Vertex data whose count no copy takes is logged once by the client, and the real buffer is told the
+// layout with no vertices; the next update fills both again.
+TEST_F(GfxDisplayListThreadedTest, AVertexCountNoCopyTakesIsLoggedOnceAndReachesTheRealBufferAsNone)
+{
+    VBO* vbo = m_Client->CreateVBO();
+    ASSERT_NE(vbo, nullptr);
+    auto* threaded = static_cast<ThreadedVBO*>(vbo);
+    std::vector<uint8_t> bytes;
+    VertexBufferData data = ThreadedVBOTestData(bytes);
+    vbo->SetVertexStreamMode(0, 2);
+    TestSupport::LogCapture log;
+    for (int32_t count : {-1, std::numeric_limits<int32_t>::max()})
+    {
+        data.vertexCount = count;
+        vbo->UpdateVertexData(data);
+        Sync();
+        auto* real = dynamic_cast<RecordingVBO*>(threaded->GetRealBufferSlot()->load());
+        ASSERT_NE(real, nullptr);
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{"Vertex data of " + std::to_string(count) +
+                                                         " vertices cannot be copied: the buffer holds no vertices"});
+        EXPECT_EQ(real->GetVertexCount(), 0) << count;
+        EXPECT_EQ(real->m_VertexUploads.back().descriptor.vertexCount, 0) << count;
+        VertexStreamData mapped;
+        ASSERT_TRUE(vbo->MapVertexStream(mapped, 0)) << count;
+        EXPECT_EQ(mapped.vertexCount, 0u) << count;
+        vbo->UnmapVertexStream(0);
+
+        data.vertexCount = 3;
+        vbo->UpdateVertexData(data);
+        Sync();
+        EXPECT_EQ(real->GetVertexCount(), 3) << count;
+        EXPECT_EQ(real->GetStreamData(0)[0], 7) << count;
+        log.Clear();
+    }
+    m_Client->DeleteVBO(vbo);
+    Sync();
+}
+
+// A custom-indexed draw with a count but no indices is logged and draws nothing, on either path; with
+// indices it reaches the real buffer whole.
+TEST(ThreadedVBOCustomIndices, ACountWithoutIndicesDrawsNothingOnEitherPath)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded);
+        auto* real = new RecordingGfxDevice();
+        GfxDeviceClient client(real, threaded, 65536);
+        VBO* vbo = client.CreateVBO();
+        client.FinishRendering();
+        auto* realVBO = dynamic_cast<RecordingVBO*>(static_cast<ThreadedVBO*>(vbo)->GetRealBufferSlot()->load());
+        ASSERT_NE(realVBO, nullptr);
+        TestSupport::LogCapture log;
+        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        vbo->DrawCustomIndexed(ChannelAssigns(), indices, 6, 0, 0, 4, 4);
+        client.FinishRendering();
+        EXPECT_EQ(realVBO->GetLastDrawnIndices(), std::vector<uint16_t>(indices, indices + 6));
+        vbo->DrawCustomIndexed(ChannelAssigns(), nullptr, 1000, 0, 0, 10, 10);
+        client.FinishRendering();
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{"Cannot draw 1000 custom indices: none were given"});
+        EXPECT_EQ(realVBO->GetLastDrawnIndices(), std::vector<uint16_t>(indices, indices + 6)) << "no draw";
+        client.DeleteVBO(vbo);
+        client.FinishRendering();
+    }
+}
+
+// The client's streaming chunks reserve as the devices do: eight vertices with no maximum, and a chunk
+// too large for a chunk's counts not at all (logged; its release and draw send nothing).
+TEST_F(GfxDisplayListThreadedTest, StreamingChunksReserveWhatTheDevicesReserve)
+{
+    DynamicVBO& dynamic = m_Client->GetDynamicVBO();
+    NullDynamicVBO& real = m_Real->GetNullDynamicVBO();
+    TestSupport::LogCapture log;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    const size_t before = WriterOffset();
+    struct UnreservedChunk
+    {
+        uint32_t vertices;
+        uint32_t indices;
+    };
+    const UnreservedChunk refused[] = {{0x7FFFFFFFu, 6}, {0xFFFFFFFFu, 0}, {4, 0xFFFFFFFFu}};
+    for (const UnreservedChunk& chunk : refused)
+    {
+        EXPECT_FALSE(dynamic.GetChunk(0x3F, chunk.vertices, chunk.indices, kDynamicVBOTriangles, &vertices, &indices))
+            << chunk.vertices;
+        dynamic.ReleaseChunk(3, 3);
+        dynamic.DrawChunk(ChannelAssigns());
+    }
+    EXPECT_EQ(WriterOffset(), before) << "nothing to send";
+    EXPECT_EQ(log.Errors(),
+              (std::vector<std::string>{
+                  "Dynamic geometry chunk of 2147483647 vertices and 6 indices could not be reserved",
+                  "Dynamic geometry chunk of 4294967295 vertices and 0 indices could not be reserved",
+                  "Dynamic geometry chunk of 4 vertices and 4294967295 indices could not be reserved",
+              }));
+
+    // No maximum: eight positions (12 bytes each) to write, all of which reach the device.
+    vertices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1, 0, 0, kDynamicVBOQuadsNoIndices, &vertices, nullptr));
+    ASSERT_NE(vertices, nullptr);
+    std::vector<uint8_t> written(8 * 12);
+    for (size_t i = 0; i < written.size(); ++i)
+        written[i] = static_cast<uint8_t>(i + 1);
+    std::memcpy(vertices, written.data(), written.size());
+    dynamic.ReleaseChunk(8, 0);
+    dynamic.DrawChunk(ChannelAssigns());
+    Sync();
+    EXPECT_EQ(real.GetChunkVertexCount(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(real.GetChunkVertices(), real.GetChunkVertices() + written.size()), written);
+    EXPECT_EQ(log.Errors().size(), 3u);
 }
 
 namespace

@@ -1,6 +1,10 @@
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <string>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -42,6 +46,14 @@ void ThreadedVBO::WriteRingSlotCommand(uint32_t command)
     ring.Submit();
 }
 
+bool ThreadedVBO::StreamInRange(unsigned stream, const char* action)
+{
+    if (stream < kMaxVertexStreams)
+        return true;
+    ErrorString(FormatString("Cannot %s vertex stream %u: a buffer has %d streams", action, stream, kMaxVertexStreams));
+    return false;
+}
+
 bool ThreadedVBO::CommandPath() const
 {
     return m_Client.IsSerializing();
@@ -61,23 +73,34 @@ void ThreadedVBO::WriteSlotCommand(uint32_t command)
 
 void ThreadedVBO::UpdateVertexData(const VertexBufferData& buffer)
 {
+    int32_t dataSize = buffer.bufferSize;
     if (CommandPath())
     {
+        // A vertex count no copy takes is logged here, once: the layout goes on with no vertices, which
+        // neither the client's copy nor the real buffer logs again.
+        VertexBufferData sent = buffer;
+        if (!AcceptsVertexCount(buffer))
+        {
+            sent.vertexCount = 0;
+            sent.buffer = nullptr;
+            sent.bufferSize = 0;
+        }
+        dataSize = sent.bufferSize;
         WriteSlotCommand(kGfxCmd_VBO_UpdateVertexData);
         GfxCommandWriter& writer = m_Client.GetWriter();
-        writer.WriteRecord(buffer, 8);
-        if (buffer.buffer != nullptr)
-            writer.WritePayload(buffer.buffer, buffer.bufferSize > 0 ? size_t(buffer.bufferSize) : 0);
+        writer.WriteRecord(sent, 8);
+        if (sent.buffer != nullptr)
+            writer.WritePayload(sent.buffer, sent.bufferSize > 0 ? size_t(sent.bufferSize) : 0);
         if (m_NoClientCopy)
             FreeVertexCopy();
         else
-            CopyDynamicStreams(buffer);
+            CopyDynamicStreams(sent);
     }
     else if (VBO* real = DirectBuffer())
     {
         real->UpdateVertexData(buffer);
     }
-    m_VertexDataSize = buffer.bufferSize;
+    m_VertexDataSize = dataSize;
     m_VertexLost = false;
 }
 
@@ -131,6 +154,13 @@ void ThreadedVBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByt
 void ThreadedVBO::DrawCustomIndexed(const ChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,
                                     int topology, int vertexRangeBegin, int vertexRangeEnd, int vertexCount)
 {
+    // A count with no indices draws nothing: the command would carry none while its replay read the
+    // count of them, and a real buffer reads them from the pointer as well.
+    if (indices == nullptr && indexCount != 0)
+    {
+        ErrorString(FormatString("Cannot draw %u custom indices: none were given", indexCount));
+        return;
+    }
     m_Client.BeforeDrawCall(false);
     if (!CommandPath())
     {
@@ -157,10 +187,23 @@ void ThreadedVBO::Recreate()
 
 bool ThreadedVBO::MapVertexStream(VertexStreamData& out, unsigned stream)
 {
-    if (stream >= kMaxVertexStreams)
+    // Checked here for both paths: a real buffer takes the index as it is.
+    if (!StreamInRange(stream, "map"))
         return false;
     if (CommandPath())
+    {
+        // The copy holds the streams that were mappable at the last vertex update. One made mappable
+        // since has no bytes in it: mapped, it would hand out no stride (or room), while the real
+        // buffer has the stream and the replayed unmap would write nothing into it.
+        if (m_StreamModes[stream] != 0 && GetVertexData() != nullptr && m_Streams[stream].channelMask == 0)
+        {
+            ErrorString(FormatString("Cannot map vertex stream %u: it was made mappable after the last vertex "
+                                     "update, which has to come again first",
+                                     stream));
+            return false;
+        }
         return BufferedVBO::MapVertexStream(out, stream);
+    }
     VBO* real = DirectBuffer();
     m_IsStreamMapped[stream] = real != nullptr && real->MapVertexStream(out, stream) ? 1 : 0;
     return m_IsStreamMapped[stream] != 0;
@@ -168,16 +211,21 @@ bool ThreadedVBO::MapVertexStream(VertexStreamData& out, unsigned stream)
 
 void ThreadedVBO::UnmapVertexStream(unsigned stream)
 {
-    if (stream >= kMaxVertexStreams)
+    if (!StreamInRange(stream, "unmap"))
         return;
     if (CommandPath())
     {
+        // Only what a map of the copy handed out is sent: the replay maps the real stream to write the
+        // bytes in, and a real buffer may drop a mapped stream's contents with nothing to take their place.
+        const bool mapped = m_IsStreamMapped[stream] != 0;
         BufferedVBO::UnmapVertexStream(stream);
         const uint32_t bytes = GetVertexData() != nullptr ? uint32_t(GetVertexCount()) * m_Streams[stream].stride : 0;
+        if (!mapped || bytes == 0)
+            return;
         GfxCommandWriter& writer = m_Client.GetWriter();
         writer.WriteCommand(kGfxCmd_VBO_UnmapVertexStream);
         writer.WriteRecord(GfxCmdVBOStream{reinterpret_cast<uintptr_t>(m_Slot), int32_t(stream), int32_t(bytes)}, 8);
-        writer.WriteChunkedArray(bytes != 0 ? GetStreamData(int(stream)) : nullptr, bytes);
+        writer.WriteChunkedArray(GetStreamData(int(stream)), bytes);
     }
     else if (VBO* real = DirectBuffer())
     {
@@ -198,7 +246,7 @@ bool ThreadedVBO::IsIndexBufferLost() const
 
 void ThreadedVBO::SetVertexStreamMode(unsigned stream, int mode)
 {
-    if (stream >= kMaxVertexStreams || m_StreamModes[stream] == mode)
+    if (!StreamInRange(stream, "set the mode of") || m_StreamModes[stream] == mode)
         return;
     m_StreamModes[stream] = static_cast<uint8_t>(mode);
     if (CommandPath())
@@ -273,13 +321,30 @@ bool ThreadedDynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, ui
         m_DirectChunk = &m_Client.GetRealDevice().GetDynamicVBO();
         return m_DirectChunk->GetChunk(channelMask, maxVertices, maxIndices, topology, outVertices, outIndices);
     }
+    m_LastChunkStride = static_cast<uint32_t>(GetDefaultVertexStride(channelMask & 0x3F));
+    // As the devices do: a chunk asked for with no vertex maximum still holds eight vertices, and one
+    // whose vertices or indices pass what a chunk's counts hold is not reserved (its release and draw
+    // then do nothing). Reserved as asked, such a size cannot be allocated.
+    const uint32_t vertices = maxVertices == 0 ? 8 : maxVertices;
+    constexpr uint64_t kLargestChunkBytes = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+    if (static_cast<uint64_t>(vertices) * m_LastChunkStride > kLargestChunkBytes ||
+        2 * static_cast<uint64_t>(maxIndices) > kLargestChunkBytes)
+    {
+        ErrorString("Dynamic geometry chunk of " + std::to_string(maxVertices) + " vertices and " +
+                    std::to_string(maxIndices) + " indices could not be reserved");
+        m_LendedChunk = false;
+        m_ChunkPending = false;
+        m_LastChunkShaderChannelMask = 0;
+        m_LastChunkVertices = 0;
+        m_LastChunkIndices = 0;
+        return false;
+    }
     m_LendedChunk = true;
     m_LastChunkShaderChannelMask = channelMask;
     m_LastTopology = topology;
-    m_LastChunkStride = static_cast<uint32_t>(GetDefaultVertexStride(channelMask & 0x3F));
-    m_LastChunkVertices = static_cast<int32_t>(maxVertices);
+    m_LastChunkVertices = static_cast<int32_t>(vertices);
     m_LastChunkIndices = static_cast<int32_t>(maxIndices);
-    m_Vertices.resize(size_t(maxVertices) * m_LastChunkStride);
+    m_Vertices.resize(size_t(vertices) * m_LastChunkStride);
     m_Indices.resize(maxIndices);
     if (outVertices != nullptr)
         *outVertices = m_Vertices.data();
@@ -293,6 +358,9 @@ void ThreadedDynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIn
     if (m_DirectChunk != nullptr)
         return m_DirectChunk->ReleaseChunk(actualVertices, actualIndices);
     m_LendedChunk = false;
+    // Nothing past what the chunk reserved exists to send.
+    actualVertices = std::min<uint32_t>(actualVertices, uint32_t(m_LastChunkVertices));
+    actualIndices = std::min<uint32_t>(actualIndices, uint32_t(m_Indices.size()));
     if (actualVertices == 0)
     {
         m_ChunkPending = false;
@@ -309,8 +377,6 @@ void ThreadedDynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIn
     {
         m_ChunkPending = true;
     }
-    actualVertices = std::min<uint32_t>(actualVertices, uint32_t(m_LastChunkVertices));
-    actualIndices = std::min<uint32_t>(actualIndices, uint32_t(m_Indices.size()));
     GfxCommandWriter& writer = Writer();
     writer.WriteCommand(kGfxCmd_DynVBO_ReleaseChunk);
     const uint32_t record[5] = {m_LastChunkShaderChannelMask, m_LastChunkStride, actualVertices, actualIndices,

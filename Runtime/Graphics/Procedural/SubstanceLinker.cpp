@@ -92,15 +92,20 @@ bool LearnInputIdentifiers(ProceduralMaterial& material)
     return ok;
 }
 
+// The kit's output format code for an output uploaded as `format`, or -1 for none. The kit's
+// uncompressed result is four bytes a texel in the declared channel order, which fills only RGBA32 and
+// ARGB32: uploaded as any other uncompressed format the chain would be read as texels of another
+// size (past its end for the wider ones) or another layout.
 int OutputFormatCode(TextureFormat format)
 {
     switch (format)
     {
-    case DXT1: return 1;
-    case DXT5: return 17;
-    case PVRTC_RGB4: case PVRTC_RGBA4: return 7;
-    case ETC_RGB4: return 11;
-    default: return 0;
+    case RGBA32: case ARGB32: return ptk::kOutputRGBA8;
+    case DXT1: return ptk::kOutputDXT1;
+    case DXT5: return ptk::kOutputDXT5;
+    case PVRTC_RGB4: case PVRTC_RGBA4: return ptk::kOutputPVRTC4;
+    case ETC_RGB4: return ptk::kOutputETC1;
+    default: return -1;
     }
 }
 
@@ -160,8 +165,11 @@ int ShuffleOutputs(ptk::LinkerHandle* linker, ProceduralMaterial& material)
             declaration.channels[3] = alpha;
         }
         declaration.flag = flag;
+        const int formatCode = OutputFormatCode(texture->GetUploadFormat());
+        if (formatCode < 0)
+            return ptk::kErrorFormat;  // as the kit answers a format it does not render
         uint32_t declared = 0;
-        const int result = ptk::LinkerDeclareOutput(linker, &declared, OutputFormatCode(texture->GetUploadFormat()),
+        const int result = ptk::LinkerDeclareOutput(linker, &declared, static_cast<uint32_t>(formatCode),
                                                     static_cast<uint32_t>(texture->GetMipmaps()), 2, &declaration);
         if (result != 0)
             return result;

@@ -145,6 +145,53 @@ TEST_F(ProceduralLinkTest, FailuresMarkOnlyTheMaterialsConcernedUnusable)
     EXPECT_TRUE(m_Log.Errors().empty());
 }
 
+TEST_F(ProceduralLinkTest, AnOutputUploadedInAFormatTheKitsBytesDoNotFillIsRefusedAtPacking)
+{
+    // The kit renders four bytes a texel: only RGBA32 and ARGB32 take them as they are. The wider formats
+    // would upload past the end of the result, the narrower ones a garbled texture.
+    struct UploadFormatCase
+    {
+        TextureFormat format;
+        bool packs;
+    };
+    const UploadFormatCase cases[] = {{RGBA32, true},     {ARGB32, true},  {ARGBFloat, false}, {RGBAHalf, false},
+                                      {RGB24, false},     {Alpha8, false}, {RGBA4444, false},  {BGRA32, false},
+                                      {ETC2_RGBA8, false}};
+    SubstanceArchive& good = NewArchive();
+    for (const UploadFormatCase& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        m_Log.Clear();
+        m_Device.uploads.clear();
+        SubstanceArchive& archive = NewArchive();
+        ProceduralTexture& output = NewOutput(kCheckerUid);
+        output.OverrideUploadFormat(c.format);
+        ProceduralMaterial& material = NewMaterial(&archive, {&output});
+        ProceduralMaterial& fine = NewMaterial(&good, {&NewOutput(kCheckerUid)});
+        Link({&material, &fine});
+        EXPECT_FALSE(fine.HasFlags(kProceduralUnusable));
+        EXPECT_NE(fine.GetKitHandle(), nullptr);
+        if (c.packs)
+        {
+            EXPECT_TRUE(m_Log.Errors().empty());
+            EXPECT_FALSE(material.HasFlags(kProceduralUnusable));
+            EXPECT_EQ(FirstPixel(material, 0).size(), 4u);
+            EXPECT_EQ(output.GetState(), ProceduralTexture::kGenerated);
+            continue;
+        }
+        EXPECT_TRUE(m_Log.HasError("Failed to pack substance (ShuffleOutputs, 6)"));
+        EXPECT_EQ(m_Log.Errors().size(), 1u);
+        EXPECT_TRUE(material.HasFlags(kProceduralUnusable));
+        EXPECT_EQ(material.GetKitHandle(), nullptr);
+        // Generating it uploads nothing over what it shows.
+        System().QueueGeneration(&material);
+        RunWorkerSteps(1);
+        System().Update(false);
+        EXPECT_TRUE(UploadsOf(output).empty());
+        EXPECT_NE(output.GetState(), ProceduralTexture::kGenerated);
+    }
+}
+
 TEST_F(ProceduralLinkTest, ABatchWhoseEveryMaterialFailsLeavesNoHandle)
 {
     SubstanceArchive& bad = NewArchive();
