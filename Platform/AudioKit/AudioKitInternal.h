@@ -430,7 +430,8 @@ struct AudioKitSystemImpl final : AudioKitSystem
                         bool zonesActive, AudioKitRenderJob& job);
     // With the lock released: the sound's frames into the group's buffer.
     void RenderJob(const AudioKitRenderJob& job, bool manualClock);
-    void RenderSpan(const AudioKitRenderJob& job, bool manualClock);
+    // False when a stream read of the span came back short.
+    bool RenderSpan(const AudioKitRenderJob& job, bool manualClock);
     // Under the lock again: the channel moves on, or ends.
     void FinishJob(const AudioKitRenderJob& job);
     void MixZoneReverb(uint32_t frameCount, bool zonesActive);
@@ -492,6 +493,8 @@ void AudioKitSetStreamLoop(AudioKitStream* stream, bool loop);
 uint32_t AudioKitReadStream(AudioKitStream* stream, uint64_t first, uint32_t count, float* out, bool wait);
 // Lets the stream drop frames before frame.
 void AudioKitReleaseStreamFrames(AudioKitStream* stream, uint64_t frame);
+// How many frames the stream's ring holds (fixed once it is open).
+uint64_t AudioKitStreamRingFrames(AudioKitStream* stream);
 bool AudioKitStreamEndedAt(AudioKitStream* stream, uint64_t frame);
 
 // Frames per mode: the loop and 2D/3D categories a mode names replace the old ones.

@@ -377,7 +377,11 @@ void AudioKitSystemImpl::RenderJob(const AudioKitRenderJob& job, bool manualCloc
     // A resampled read takes rate * frames source frames: a fast one goes in
     // spans that fit the source scratch, each from where the last left off.
     const size_t channelsOf = size_t(job.sound->format.channels);
-    const double capacity = double(sourceScratch.size() / std::max<size_t>(channelsOf, 1)) - 4.0;
+    double capacity = double(sourceScratch.size() / std::max<size_t>(channelsOf, 1)) - 4.0;
+    // A stream's spans also fit its ring, which holds what one span reads.
+    if (job.sound->stream)
+        capacity = std::min(capacity, double(AudioKitStreamRingFrames(job.sound->stream)) - 4.0);
+    bool wait = manualClock;
     uint32_t done = 0;
     while (done < job.frames)
     {
@@ -387,12 +391,22 @@ void AudioKitSystemImpl::RenderJob(const AudioKitRenderJob& job, bool manualCloc
         span.frames = job.frames - done;
         if (job.rate * span.frames > capacity - 1.0)
             span.frames = std::max<uint32_t>(1, static_cast<uint32_t>((capacity - 1.0) / job.rate));
-        RenderSpan(span, manualClock);
+        // A stream's ring may hold less than the whole block reads (the top
+        // rate raised by doppler): the frames before this span are read, and
+        // freed now so the ring takes the span's, rather than only at the
+        // block's end, which would leave the rest of the block silent.
+        if (done > 0 && job.sound->stream && span.position >= 0 && span.position < 9007199254740992.0)
+            AudioKitReleaseStreamFrames(job.sound->stream, static_cast<uint64_t>(span.position));
+        // A stream that had fewer frames than a span asked for (a download
+        // still arriving) is not waited for again within the job: the mix is
+        // held up once per block at the most, as when the block was one read.
+        if (!RenderSpan(span, wait))
+            wait = false;
         done += span.frames;
     }
 }
 
-void AudioKitSystemImpl::RenderSpan(const AudioKitRenderJob& job, bool manualClock)
+bool AudioKitSystemImpl::RenderSpan(const AudioKitRenderJob& job, bool manualClock)
 {
     AudioKitSoundImpl* sound = job.sound;
     const uint32_t frames = job.frames;
@@ -407,7 +421,7 @@ void AudioKitSystemImpl::RenderSpan(const AudioKitRenderJob& job, bool manualClo
     if (!(position >= 0 && position < 9007199254740992.0))
     {
         if (sound->stream || !loop || length == 0 || !std::isfinite(position))
-            return;
+            return true;
         position = std::fmod(position, double(length));
     }
     const uint64_t base = static_cast<uint64_t>(position);
@@ -424,6 +438,7 @@ void AudioKitSystemImpl::RenderSpan(const AudioKitRenderJob& job, bool manualClo
     if (frames > 1 && std::ceil(startFraction + rate * frames) + 2.0 > double(room))
     {
         const uint32_t most = std::max<uint32_t>(1, static_cast<uint32_t>((longestStep - 1.0) / rate));
+        bool whole = true;
         for (uint32_t done = 0; done < frames;)
         {
             AudioKitRenderJob piece = job;
@@ -431,22 +446,23 @@ void AudioKitSystemImpl::RenderSpan(const AudioKitRenderJob& job, bool manualClo
             piece.position = position + rate * done;
             piece.first = job.first + done;
             piece.frames = std::min(frames - done, most);
-            RenderSpan(piece, manualClock);
+            whole = RenderSpan(piece, manualClock && whole) && whole;
             done += piece.frames;
         }
-        return;
+        return whole;
     }
     float* target = job.group->buffer.data() + size_t(job.first) * 2;
     float* sendTarget = reverbSend.data() + size_t(job.first) * 2;
     const uint32_t need = static_cast<uint32_t>(std::ceil(startFraction + rate * frames)) + 2;
     const float* source = nullptr;
+    bool streamWhole = true;
     if (!sound->stream && base + need <= length)
         source = &sound->samples[size_t(base) * ch];  // inside the sample: read it in place
     else
     {
         float* scratch = ScratchOf(sourceScratch, size_t(need) * ch);
         if (sound->stream)
-            AudioKitReadStream(sound->stream, base, need, scratch, manualClock);
+            streamWhole = AudioKitReadStream(sound->stream, base, need, scratch, manualClock) >= need;
         else if (length > 0)
         {
             for (uint32_t k = 0; k < need; ++k)
@@ -518,6 +534,7 @@ void AudioKitSystemImpl::RenderSpan(const AudioKitRenderJob& job, bool manualClo
             }
         }
     }
+    return streamWhole;
 }
 
 void AudioKitSystemImpl::FinishJob(const AudioKitRenderJob& job)

@@ -20,29 +20,20 @@ public:
 
     int Open() override
     {
-        ov_callbacks callbacks;
-        callbacks.read_func = &OggDecoder::ReadBytes;
-        callbacks.seek_func = &OggDecoder::SeekBytes;
-        callbacks.close_func = nullptr;
-        callbacks.tell_func = &OggDecoder::TellBytes;
-        // A source that cannot seek is read straight through (no length).
-        m_Seekable = m_Source.Size() != AudioKitByteSource::kUnknownSize && m_Source.Seek(m_Source.Tell()) == kAudioKitOk;
-        if (!m_Seekable)
-            callbacks.seek_func = nullptr;
-        m_ReadFailure = kAudioKitOk;
-        int status = ov_open_callbacks(this, &m_File, nullptr, 0, callbacks);
-        if (status != 0 && m_ReadFailure == kAudioKitErrNotReady)
-            return kAudioKitErrNotReady;
-        if (status != 0)
-            return status == OV_ENOTVORBIS ? kAudioKitErrFormat : kAudioKitErrFileBad;
-        m_Opened = true;
+        m_Base = m_Source.Tell();
+        m_Seekable = AllDataThere();
+        int result = OpenFile();
+        if (result != kAudioKitOk)
+            return result;
         vorbis_info* info = ov_info(&m_File, -1);
         if (!info || info->channels <= 0 || info->rate <= 0)
             return kAudioKitErrFileBad;
         if (info->channels > kAudioKitMaxInputChannels)
             return kAudioKitErrFormat;
+        // A stream opened before its data was all there has no length: the
+        // reader finds it at the end of the data.
         SetCodecFormat(kAudioKitSoundTypeOggVorbis, info->channels, static_cast<int>(info->rate),
-                       static_cast<int64_t>(ov_pcm_total(&m_File, -1)));
+                       m_Seekable ? static_cast<int64_t>(ov_pcm_total(&m_File, -1)) : -1);
         return kAudioKitOk;
     }
 
@@ -54,6 +45,12 @@ public:
         // that ran out before must not turn damage found now into a retry
         // for ever.
         m_ReadFailure = kAudioKitOk;
+        m_AtStart = false;
+        if (!m_Opened)
+        {
+            *framesRead = 0;
+            return kAudioKitErrFileBad;  // opening it again for a seek failed
+        }
         while (done < frameCount)
         {
             float** pcm = nullptr;
@@ -88,13 +85,96 @@ public:
 
     int SeekFrame(uint64_t frame) override
     {
-        if (!m_Seekable)
-            return kAudioKitErrFileCouldNotSeek;
         m_ReadFailure = kAudioKitOk;
+        if (!m_Seekable)
+        {
+            // Opened while its data was still arriving: once it is all there
+            // the data opens again with seeking; before that only the start
+            // can be gone back to, by reading it again from the first byte.
+            const bool seekable = AllDataThere();
+            if (!seekable && frame != 0)
+                return kAudioKitErrFileCouldNotSeek;
+            if (!seekable && m_Opened && m_AtStart)
+                return kAudioKitOk;  // nothing read yet (every play starts from the start)
+            if (!m_Opened && !seekable)
+                return kAudioKitErrFileBad;
+            int result = Reopen(seekable);
+            if (result != kAudioKitOk)
+                return result;
+            if (frame == 0 && !m_Seekable)
+                return kAudioKitOk;
+        }
         return ov_pcm_seek(&m_File, static_cast<ogg_int64_t>(frame)) == 0 ? kAudioKitOk : kAudioKitErrFileCouldNotSeek;
     }
 
 private:
+    // Whether the whole data can be reached: the reader looks at the end of
+    // the data first to learn its length and its pages, which a download
+    // still arriving does not have yet (its seeks past the bytes so far are
+    // refused). Leaves the source where it was.
+    bool AllDataThere()
+    {
+        const uint64_t size = m_Source.Size();
+        if (size == AudioKitByteSource::kUnknownSize)
+            return false;
+        const uint64_t position = m_Source.Tell();
+        const bool reached = m_Source.Seek(size) == kAudioKitOk;
+        if (m_Source.Seek(position) != kAudioKitOk)
+            return false;
+        return reached;
+    }
+
+    // Opens the reader on the source at m_Base (where the source stands),
+    // with seeking as m_Seekable tells.
+    int OpenFile()
+    {
+        ov_callbacks callbacks;
+        callbacks.read_func = &OggDecoder::ReadBytes;
+        callbacks.seek_func = &OggDecoder::SeekBytes;
+        callbacks.close_func = nullptr;
+        callbacks.tell_func = &OggDecoder::TellBytes;
+        // A source that cannot seek, or whose data has not all come, is read
+        // straight through as it arrives (no length, no seeking).
+        if (!m_Seekable)
+            callbacks.seek_func = nullptr;
+        m_ReadFailure = kAudioKitOk;
+        int status = ov_open_callbacks(this, &m_File, nullptr, 0, callbacks);
+        if (status != 0 && m_ReadFailure == kAudioKitErrNotReady)
+            return kAudioKitErrNotReady;
+        if (status != 0)
+            return status == OV_ENOTVORBIS ? kAudioKitErrFormat : kAudioKitErrFileBad;
+        m_Opened = true;
+        m_AtStart = true;
+        return kAudioKitOk;
+    }
+
+    // Opens the data again from its first byte, seekable or not; the layout
+    // must be the one it was opened with. Once the old reader is closed, a
+    // failure leaves nothing more to decode.
+    int Reopen(bool seekable)
+    {
+        // A source that cannot go back keeps decoding where it stands.
+        if (m_Source.Seek(m_Base) != kAudioKitOk)
+            return kAudioKitErrFileCouldNotSeek;
+        if (m_Opened)
+            ov_clear(&m_File);
+        m_Opened = false;
+        const bool wasSeekable = m_Seekable;
+        m_Seekable = seekable;
+        int result = OpenFile();
+        vorbis_info* info = result == kAudioKitOk ? ov_info(&m_File, -1) : nullptr;
+        if (result == kAudioKitOk && (!info || info->channels != m_Format.channels || info->rate != m_Format.frequency))
+            result = kAudioKitErrFormat;
+        if (result != kAudioKitOk)
+        {
+            if (m_Opened)
+                ov_clear(&m_File);
+            m_Opened = false;
+            m_Seekable = wasSeekable;
+        }
+        return result;
+    }
+
     static size_t ReadBytes(void* buffer, size_t size, size_t count, void* self)
     {
         auto* decoder = static_cast<OggDecoder*>(self);
@@ -126,6 +206,10 @@ private:
     OggVorbis_File m_File;
     bool m_Opened = false;
     bool m_Seekable = false;
+    // Where the data starts in the source.
+    uint64_t m_Base = 0;
+    // Opened and nothing read since.
+    bool m_AtStart = false;
     // The code of the latest byte read that failed since the current
     // operation began (kAudioKitErrNotReady: the bytes have not come yet).
     int m_ReadFailure = kAudioKitOk;

@@ -236,6 +236,12 @@ void AudioKitReleaseStreamFrames(AudioKitStream* stream, uint64_t frame)
     stream->wake.notify_all();
 }
 
+uint64_t AudioKitStreamRingFrames(AudioKitStream* stream)
+{
+    std::lock_guard<std::mutex> guard(stream->lock);
+    return stream->capacityFrames;
+}
+
 bool AudioKitStreamEndedAt(AudioKitStream* stream, uint64_t frame)
 {
     std::lock_guard<std::mutex> guard(stream->lock);

@@ -361,9 +361,21 @@ bool AudioManager::InitOutput()
     m_DriverData.forceSpeakerOutput = 0;
     m_DriverData.mixWithOthers = settings.overrideMusic ? 0 : 1;
 
-    if (m_DSPBufferSize != 0 &&
-        !CheckKitResult(m_KitSystem->SetDSPBufferSize(static_cast<unsigned int>(m_DSPBufferSize), 4), "FMOD failed to set DSP Buffer size ... "))
-        return false;
+    if (m_DSPBufferSize != 0)
+    {
+        const int result = m_KitSystem->SetDSPBufferSize(static_cast<unsigned int>(m_DSPBufferSize), 4);
+        // A length the kit refuses is a setting out of range, not a kit that
+        // cannot start: the kit keeps its default length and the start goes
+        // on, rather than leaving the game without sound for the whole run.
+        // Any other failure ends the start-up as every step's does.
+        if (result == kAudioKitErrInvalidParam)
+            WarningStringObject(FormatString("The DSP buffer size %d of the audio settings is refused by the audio kit (%s): "
+                                             "its default size is used instead.",
+                                             m_DSPBufferSize, AudioKitErrorString(result)),
+                                GetInstanceID());
+        else if (!CheckKitResult(result, "FMOD failed to set DSP Buffer size ... "))
+            return false;
+    }
     return CheckKitResult(m_KitSystem->Init(100, profiler ? uint32_t(kAudioKitInitProfiler) : 0u, &m_DriverData), "FMOD failed to initialize ... ");
 }
 

@@ -227,3 +227,47 @@ TEST(AudioKit3D, AFastApproachingStreamDoesNotStallTheMix)
     channel.Stop();
     stream->Release();
 }
+
+// At the top rate raised by doppler a block reads many times more of a stream
+// than its ring holds (160 source frames to each frame mixed): the ring
+// frees what the block has read as it goes, so the whole block plays, not
+// only its first ring's worth.
+TEST(AudioKit3D, AFastApproachingStreamFillsItsWholeBlock)
+{
+    for (const unsigned int block : {1024u, 16384u})
+    {
+        SCOPED_TRACE(block);
+        AudioKitSystem* system = nullptr;
+        ASSERT_EQ(AudioKitSystemCreate(&system), kAudioKitOk);
+        ASSERT_EQ(system->SetOutput(kAudioKitOutputCapture), kAudioKitOk);
+        ASSERT_EQ(system->SetDSPBufferSize(block, 4), kAudioKitOk);
+        ASSERT_EQ(system->Init(16, 0, nullptr), kAudioKitOk);
+        const unsigned int frames = 2 * block;
+        const std::vector<uint8_t> wav = MakeWav(std::vector<float>(size_t(frames) * 160 + 44100, 0.5f), 1, kAudioKitSampleRate, 16);
+        AudioKitCreateSoundInfo info = MemoryInfo(wav.size());
+        AudioKitSound* stream = nullptr;
+        ASSERT_EQ(system->CreateSound(reinterpret_cast<const char*>(wav.data()),
+                                      kAudioKitModeOpenMemory | kAudioKitModeCreateStream | kAudioKitMode3D, &info, &stream),
+                  kAudioKitOk);
+        AudioKitChannel channel;
+        ASSERT_EQ(system->PlaySound(-1, stream, true, &channel), kAudioKitOk);
+        ASSERT_EQ(channel.SetFrequency(std::numeric_limits<float>::max()), kAudioKitOk);
+        const AudioKitVector position{0, 0, 1}, velocity{0, 0, -3000};
+        ASSERT_EQ(channel.Set3DAttributes(&position, &velocity), kAudioKitOk);
+        ASSERT_EQ(channel.Set3DDopplerLevel(5.0f), kAudioKitOk);
+        ASSERT_EQ(channel.SetPaused(false), kAudioKitOk);
+
+        std::vector<float> out(size_t(frames) * 2);
+        ASSERT_EQ(system->MixFrames(frames, out.data()), kAudioKitOk);
+        size_t silent = 0;
+        for (unsigned int i = 0; i < frames; ++i)
+            silent += std::fabs(out[2 * i]) < 0.01f ? 1 : 0;
+        EXPECT_EQ(silent, 0u) << "frames of the blocks left silent";
+        unsigned int played = 0;
+        EXPECT_EQ(channel.GetPosition(&played, kAudioKitTimePCM), kAudioKitOk);
+        EXPECT_EQ(played, frames * 160u);
+        channel.Stop();
+        stream->Release();
+        system->Release();
+    }
+}

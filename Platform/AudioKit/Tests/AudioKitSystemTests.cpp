@@ -361,7 +361,13 @@ TEST(AudioKitSystem, FileCallbacksRunOnTheKitsThreadsAndRetryUntilDataArrives)
         ASSERT_EQ(result, kAudioKitOk) << AudioKitErrorString(result);
         unsigned int length = 0;
         sound->GetLength(&length, kAudioKitTimePCM);
-        EXPECT_EQ(length, 30000u);
+        // WAV tells its length in its header; an Ogg Vorbis stream opened while
+        // its data is still arriving (4096 of its bytes here) has none yet.
+        if (c.ogg)
+        {
+            ASSERT_GT(download.bytes.size(), 4096u);
+        }
+        EXPECT_EQ(length, c.ogg ? 0xFFFFFFFFu : 30000u);
         kit.Play(sound);
         std::vector<float> out = kit.Mix(32000);
         feeder.join();
@@ -458,6 +464,91 @@ TEST(AudioKitSystem, AStreamOverADownloadMissingItsHeaderIsNotReadyAtOnce)
         EXPECT_EQ(download.opens.load(), download.closes.load());
         std::lock_guard<std::mutex> guard(download.lock);
         EXPECT_FALSE(download.threads.count(std::this_thread::get_id()));
+    }
+}
+
+namespace
+{
+// Where the first Ogg page whose granule position reaches frames ends (the
+// whole data when none does).
+size_t OggBytesHoldingFrames(const std::vector<uint8_t>& ogg, uint64_t frames)
+{
+    for (size_t at = 0; at + 27 <= ogg.size();)
+    {
+        uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = granule << 8 | ogg[at + 6 + i];
+        const size_t segments = ogg[at + 26];
+        size_t body = 0;
+        for (size_t i = 0; i < segments && at + 27 + i < ogg.size(); ++i)
+            body += ogg[at + 27 + i];
+        at += 27 + segments + body;
+        if (granule != ~uint64_t(0) && granule >= frames)
+            return std::min(at, ogg.size());
+    }
+    return ogg.size();
+}
+}
+
+// An Ogg Vorbis stream over a download opens once its headers have come,
+// without the rest (the reader would look at the end of the data first, and
+// either wait for it or take the end of what has come for the end): it is
+// read straight through as it arrives and has no length yet. What has come
+// plays before the rest does; once the data is all there, seeking works
+// again, and looped it goes round to its start.
+TEST(AudioKitSystem, AnOggStreamOverADownloadPlaysBeforeTheRestHasCome)
+{
+    struct Case
+    {
+        const char* what;
+        int seconds;
+        bool half;  // half the bytes, else those holding the first 1.5 seconds
+    };
+    const Case cases[] = {
+        {"10 s, its first 1.5 s come", 10, false},
+        {"20 s, its first 1.5 s come", 20, false},
+        {"20 s, half of it come", 20, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CaptureKit kit;
+        Download download;
+        const int frames = c.seconds * 44100;
+        download.bytes = EncodeOggVorbis(SineWave(440, frames), 1, 44100);
+        // This download answers a read only once all its bytes have come: 4 KiB
+        // past the page let the reader's reads reach beyond it.
+        download.arrived = c.half ? download.bytes.size() / 2 : OggBytesHoldingFrames(download.bytes, 66150) + 4096;
+        ASSERT_LT(download.arrived.load(), download.bytes.size());
+        AudioKitCreateSoundInfo info = DownloadInfo();
+        info.decodeBufferSize = 4096;
+        AudioKitSound* sound = nullptr;
+        const auto start = std::chrono::steady_clock::now();
+        int result = kit.system->CreateSound(reinterpret_cast<const char*>(&download),
+                                             kAudioKitModeCreateStream | kAudioKitModeLoopNormal | kAudioKitMode2D, &info, &sound);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_EQ(result, kAudioKitOk) << AudioKitErrorString(result);
+        EXPECT_LT(seconds, 0.5) << "the opening waited for the rest";
+        unsigned int length = 0;
+        EXPECT_EQ(sound->GetLength(&length, kAudioKitTimePCM), kAudioKitOk);
+        EXPECT_EQ(length, 0xFFFFFFFFu) << "no length before the end has come";
+
+        AudioKitChannel channel = kit.Play(sound);
+        channel.SetMode(kAudioKitModeLoopNormal);
+        std::vector<float> out = kit.Mix(32768);
+        EXPECT_NEAR(Rms(out.data(), 32768, 0), 0.7071, 0.01) << "what has come plays";
+
+        // The rest comes: a seek into it works, and the end goes round.
+        download.arrived = download.bytes.size();
+        EXPECT_EQ(channel.SetPosition(static_cast<unsigned int>(frames - 44100), kAudioKitTimePCM), kAudioKitOk);
+        out = kit.Mix(44100 + 22050);
+        EXPECT_NEAR(Rms(out.data(), 44100, 0), 0.7071, 0.01) << "the last second, sought to";
+        EXPECT_NEAR(Rms(out.data() + 2 * 44100, 22050, 0), 0.7071, 0.01) << "looped";
+        bool playing = false;
+        EXPECT_EQ(channel.IsPlaying(&playing), kAudioKitOk);
+        EXPECT_TRUE(playing);
+        sound->Release();
+        EXPECT_EQ(download.opens.load(), download.closes.load());
     }
 }
 

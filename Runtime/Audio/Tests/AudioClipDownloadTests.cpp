@@ -468,3 +468,40 @@ TEST_F(AudioClipDownload, ADownloadTheKitRefusesIsLoggedWithItsUrl)
         EXPECT_EQ(download.references, 1);
     }
 }
+
+// The manager's stream over a download, through the download file callbacks,
+// of Ogg Vorbis data (what a clip made with another type for such bytes
+// opens; clips refuse downloads typed Ogg Vorbis): it opens from its start
+// while the rest is on its way, without a length, and plays what has come;
+// once the download is done it can be sought in, and it ends with its data.
+TEST_F(AudioClipDownload, AnOggStreamOverADownloadPlaysWhatHasComeAndSeeksOnceDone)
+{
+    const int frames = 10 * audio_test::kRate;
+    const std::vector<uint8_t> ogg = audio_test::MonoOgg(audio_test::Sine(440, frames, 0.5));
+    FakeWWW download("http://example.com/live/stream");
+    const size_t firstPart = ogg.size() / 2;
+    download.Receive(ogg.data(), firstPart, static_cast<float>(firstPart) / static_cast<float>(ogg.size()));
+    TestSupport::LogCapture log;
+    AudioKitSound* sound = m_Manager->CreateSoundFromDownload(&download, false, kAudioKitSoundTypeOggVorbis, 0, 0, 0, true, false);
+    ASSERT_NE(sound, nullptr) << m_Manager->GetLastErrorText();
+    unsigned int length = 0;
+    EXPECT_EQ(sound->GetLength(&length, kAudioKitTimePCM), kAudioKitOk);
+    EXPECT_EQ(length, 0xFFFFFFFFu) << "not known before the end has come";
+    AudioKitChannel channel = m_Manager->PlaySound(sound, true);
+    ASSERT_FALSE(channel.IsNull());
+    channel.SetPaused(false);
+    std::vector<float> out = Mix(32768);
+    EXPECT_NEAR(audio_test::SideRms(out.data(), 32768, 0), 0.5 * M_SQRT1_2, 0.01) << "what has come plays";
+
+    download.Receive(ogg.data() + firstPart, ogg.size() - firstPart, 1.0F);
+    download.Finish();
+    EXPECT_EQ(channel.SetPosition(static_cast<unsigned int>(frames - audio_test::kRate), kAudioKitTimePCM), kAudioKitOk);
+    out = Mix(audio_test::kRate + 8192);
+    EXPECT_NEAR(audio_test::SideRms(out.data(), audio_test::kRate, 0), 0.5 * M_SQRT1_2, 0.01) << "the last second, sought to";
+    EXPECT_EQ(audio_test::SideRms(out.data() + 2 * audio_test::kRate, 8192, 0), 0.0) << "ended with its data";
+    bool playing = false;
+    EXPECT_EQ(channel.IsPlaying(&playing), kAudioKitErrInvalidHandle);
+    EXPECT_TRUE(log.Entries().empty());
+    sound->Release();
+    EXPECT_EQ(download.references, 1) << "the stream's file closed";
+}

@@ -116,6 +116,57 @@ TEST_F(AudioManagerStartup, ARefusedSpeakerModeFallsBackToStereo)
     EXPECT_TRUE(AudioKitGetSystemState(manager.GetKitSystem()).initialized);
 }
 
+// A DSP buffer length the kit refuses (outside 64 to 16384 samples) is a
+// project setting out of range, not a kit that cannot start: start-up warns
+// once, goes on with the kit's default length, and sounds play. A length the
+// kit takes is kept.
+TEST_F(AudioManagerStartup, ARefusedDSPBufferSizeFallsBackToTheDefaultWithOneWarning)
+{
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 22050, 0.5));
+    struct Case
+    {
+        int32_t requested;
+        unsigned int used;
+        bool warned;
+    };
+    for (const Case c : {Case{10, 1024, true}, Case{20000, 1024, true}, Case{-256, 1024, true}, Case{512, 512, false}})
+    {
+        SCOPED_TRACE(c.requested);
+        TestSupport::LogCapture log;
+        AudioManagerValues values;
+        values.dspBufferSize = c.requested;
+        AudioManager& manager = StartManager(values);
+        ASSERT_NE(manager.GetKitSystem(), nullptr);
+        const AudioKitSystemState state = AudioKitGetSystemState(manager.GetKitSystem());
+        EXPECT_TRUE(state.initialized);
+        EXPECT_EQ(state.dspBufferLength, c.used);
+        EXPECT_TRUE(HasAnyGroup(manager));
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+        const std::string warning = FormatString(
+            "The DSP buffer size %d of the audio settings is refused by the audio kit (%s): its default size is used instead.",
+            c.requested, AudioKitErrorString(kAudioKitErrInvalidParam));
+        EXPECT_EQ(log.CountMessage(warning), c.warned ? 1u : 0u);
+        EXPECT_EQ(log.Entries().size(), c.warned ? 1u : 0u);
+        for (const TestSupport::LoggedEntry& entry : log.Entries())
+        {
+            EXPECT_EQ(entry.mode, kLogModeWarning);
+            EXPECT_EQ(entry.instanceId, manager.GetInstanceID());
+        }
+
+        AudioClip& clip = NewClip();
+        ASSERT_TRUE(clip.InitFromMemory(wav.data(), wav.size(), false, false, AudioClip::kDecompressOnLoad, 0, 0));
+        AudioKitChannel channel = clip.CreateChannel();
+        ASSERT_FALSE(channel.IsNull());
+        channel.SetPaused(false);
+        const std::vector<float> out = Mix(8192);
+        EXPECT_NEAR(audio_test::SideRms(out.data(), 8192, 0), 0.5 * M_SQRT1_2, 0.01) << "heard";
+        channel.Stop();
+        m_Clips.clear();
+        DeleteObject(&clip);
+        StopManager();
+    }
+}
+
 // Disabled audio still starts the kit, on its no-sound output: the mixer
 // runs and clips get channels, but nothing reaches a device.
 TEST_F(AudioManagerStartup, DisabledAudioRunsTheKitOnItsNoSoundOutput)
