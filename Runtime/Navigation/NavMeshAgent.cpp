@@ -48,6 +48,19 @@ float ScaledAgentSize(float size, float scale)
     return std::isfinite(scaled) ? std::max(scaled, kAgentMinimumSize) : kAgentMinimumSize;
 }
 
+// Where the transform must stand for the agent's base (its local point at
+// minus the base offset) to be at the target. A position that is not finite
+// (set by a script; the member kept its place on the NavMesh) gives no point
+// to measure from: the transform is then placed from its rotation and scale
+// alone, so it comes back to the member instead of staying lost.
+Vector3f AgentPlacement(const Transform& transform, const Vector3f& target, float baseOffset)
+{
+    const Vector3f local(0.0F, -baseOffset, 0.0F);
+    if (IsFiniteAgentPoint(transform.GetPosition()))
+        return transform.ComputePositionForLocalPoint(target, local);
+    return target - transform.GetLocalToWorldMatrix().MultiplyVector3(local);
+}
+
 void OnAgentTransformChanged(Object* receiver, int, MessageData& data)
 {
     static_cast<NavMeshAgent*>(receiver)->OnTransformChanged(data.GetInt());
@@ -221,8 +234,13 @@ void NavMeshAgent::ReportScaledSize() const
     // Logged after the member is updated: the log's script callbacks may take
     // the agent out of the crowd.
     const Vector2f scale = AgentSizeScale(GetGameObjectPtr());
-    if (!std::isfinite(m_Radius * scale.x) || !std::isfinite(m_Height * scale.y))
+    const float radius = m_Radius * scale.x;
+    const float height = m_Height * scale.y;
+    if (!std::isfinite(radius) || !std::isfinite(height))
         ErrorStringObject("NavMeshAgent size is not finite at its transform's scale; the agent takes the smallest size",
+                          GetInstanceID());
+    else if (radius > kCrowdMaxSize || height > kCrowdMaxSize)
+        ErrorStringObject("NavMeshAgent size is larger than 1e15 at its transform's scale; the agent takes 1e15",
                           GetInstanceID());
 }
 
@@ -452,7 +470,7 @@ void NavMeshAgent::UpdateTransform(float dt)
     if ((m_StateBits & kUpdatePosition) != 0)
     {
         const Vector3f& position = crowd->GetMember(m_CrowdHandle).position;
-        const Vector3f placed = transform->ComputePositionForLocalPoint(position, Vector3f(0.0F, -m_BaseOffset, 0.0F));
+        const Vector3f placed = AgentPlacement(*transform, position, m_BaseOffset);
         // A scale that is not finite spoils the placement: the transform
         // keeps its position rather than take one that is not a number.
         if (IsFiniteAgentPoint(placed))
@@ -515,8 +533,7 @@ void NavMeshAgent::SetBaseOffset(float value)
     if (transform == nullptr)
         return;
     // As in UpdateTransform: a scale that is not finite leaves the transform where it is.
-    const Vector3f placed = transform->ComputePositionForLocalPoint(crowd->GetMember(m_CrowdHandle).position,
-                                                                    Vector3f(0.0F, -m_BaseOffset, 0.0F));
+    const Vector3f placed = AgentPlacement(*transform, crowd->GetMember(m_CrowdHandle).position, m_BaseOffset);
     if (IsFiniteAgentPoint(placed))
         transform->SetPosition(placed);
 }

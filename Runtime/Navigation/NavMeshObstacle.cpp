@@ -265,7 +265,14 @@ bool NavMeshObstacle::PushCylinder(bool position, bool shape)
         float radius, height;
         ScaledShape(radius, height);
         if (std::isfinite(radius) && std::isfinite(height))
+        {
             crowd->SetObstacleShape(m_CrowdHandle, radius, height);
+            if (radius > kCrowdMaxSize || height > kCrowdMaxSize)
+            {
+                ErrorStringObject("NavMeshObstacle size is larger than 1e15; the obstacle takes 1e15", GetInstanceID());
+                return life.IsAlive();
+            }
+        }
         else
         {
             ErrorStringObject("NavMeshObstacle size is not finite; the obstacle keeps its last size", GetInstanceID());

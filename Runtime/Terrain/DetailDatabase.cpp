@@ -125,15 +125,27 @@ void DetailDatabase::RepairWavingGrassAfterRead()
     }
 }
 
+namespace
+{
+// The place of patch (x, y) in the grid, or the patch count for a place off
+// it: a negative coordinate would otherwise wrap onto another patch.
+size_t DetailPatchIndex(int x, int y, int32_t patchCount, size_t patches)
+{
+    if (x < 0 || y < 0 || x >= patchCount || y >= patchCount)
+        return patches;
+    return size_t(y) * size_t(patchCount) + size_t(x);
+}
+} // namespace
+
 bool DetailDatabase::IsPatchEmpty(int x, int y) const
 {
-    const size_t index = size_t(y) * size_t(m_PatchCount) + size_t(x);
+    const size_t index = DetailPatchIndex(x, y, m_PatchCount, m_Patches.size());
     return index >= m_Patches.size() || m_Patches[index].numberOfObjects.empty();
 }
 
 bool DetailDatabase::IsPatchDirty(int x, int y) const
 {
-    const size_t index = size_t(y) * size_t(m_PatchCount) + size_t(x);
+    const size_t index = DetailPatchIndex(x, y, m_PatchCount, m_Patches.size());
     return index < m_Patches.size() && m_Patches[index].dirty;
 }
 
@@ -415,7 +427,9 @@ void DetailDatabase::CountPatchGeometry(const DetailPatch& patch, int mode, floa
 
 Mesh* DetailDatabase::BuildPatchMesh(int patchX, int patchY, int mode, const Vector3f& size, float density)
 {
-    if (patchX < 0 || patchY < 0 || patchX >= m_PatchCount || patchY >= m_PatchCount)
+    // Read data whose patches do not fill the grid draws no details (it was
+    // reported at the read): a patch of the grid may not exist.
+    if (patchX < 0 || patchY < 0 || patchX >= m_PatchCount || patchY >= m_PatchCount || !HasPatchGrid())
         return nullptr;
     const DetailPatch& patch = m_Patches[size_t(patchY) * size_t(m_PatchCount) + size_t(patchX)];
     const int samples = m_PatchSamples;

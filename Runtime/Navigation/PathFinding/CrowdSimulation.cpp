@@ -695,8 +695,8 @@ void CrowdSimulation::UpdateMemberParams(int handle, const CrowdMemberParams& pa
 {
     CrowdMember& member = m_Members[handle];
     member.params = params;
-    member.params.radius = std::max(member.params.radius, 1e-5F);
-    member.params.height = std::max(member.params.height, 1e-5F);
+    member.params.radius = std::min(std::max(member.params.radius, 1e-5F), kCrowdMaxSize);
+    member.params.height = std::min(std::max(member.params.height, 1e-5F), kCrowdMaxSize);
     dtQueryFilter& filter = m_Filters[handle];
     if (filter.layerMask == params.layerMask)
         return;
@@ -764,8 +764,8 @@ void CrowdSimulation::RemoveObstacle(int* handle)
 
 void CrowdSimulation::SetObstacleShape(int handle, float radius, float height)
 {
-    m_Obstacles[handle].radius = radius;
-    m_Obstacles[handle].height = height;
+    m_Obstacles[handle].radius = std::min(radius, kCrowdMaxSize);
+    m_Obstacles[handle].height = std::min(height, kCrowdMaxSize);
 }
 
 // ---- Occupied links

@@ -211,6 +211,7 @@ public:
 
     bool AddMember(int* outHandle, const Vector3f& position, const CrowdMemberParams& params);
     void RemoveMember(int* handle);
+    // Radius and height are held between 1e-5 and kCrowdMaxSize.
     void UpdateMemberParams(int handle, const CrowdMemberParams& params);
     void SetMemberLayerCosts(int handle, const float* costs, int count);
     void SetMemberPosition(int handle, const Vector3f& position);
@@ -235,6 +236,7 @@ public:
     void RemoveObstacle(int* handle);
     void SetObstaclePosition(int handle, const Vector3f& position) { m_Obstacles[handle].position = position; }
     void SetObstacleVelocity(int handle, const Vector3f& velocity) { m_Obstacles[handle].velocity = velocity; }
+    // Radius and height are held at most kCrowdMaxSize.
     void SetObstacleShape(int handle, float radius, float height);
     const CrowdObstacle& GetObstacle(int handle) const { return m_Obstacles[handle]; }
 

@@ -29,6 +29,11 @@ const int kCrowdMembersPerJob = 50;
 // Visited-polygon buffers of slides and rays.
 const int kCrowdSlideVisited = 16;
 const int kCrowdRayVisited = 32;
+// The largest radius or height a member or obstacle takes (the agent's speed
+// cap): pushing apart two overlapping cylinders divides their reach by a
+// distance that may be tiny, and a reach near the float range made every
+// member nearby end at a position that is not a number. Larger sizes are held here.
+const float kCrowdMaxSize = 1e15F;
 
 struct CrowdMemberParams
 {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Math.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -477,6 +478,90 @@ TEST_F(NavAgentTest, APositionOrBaseOffsetThatIsNotFiniteLeavesTheMemberWhereItW
             EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p.x << " " << p.y;
         DestroyObjectImmediate(&agent.GetGameObject());
         DestroyObjectImmediate(&other.GetGameObject());
+    }
+}
+
+// A script that moves the transform to a point that is not finite is refused
+// (the member keeps its place); the transform itself comes back to the member
+// at the next frame instead of staying lost, with or without a base offset.
+TEST_F(NavAgentTest, ATransformMovedToAPointNotFiniteComesBackToTheMember)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        Vector3f spoiled;
+        float baseOffset;
+    };
+    const Case cases[] = {{{nan, 0, 5}, 0.0F}, {{5, -inf, inf}, 0.0F}, {{-1, 34.65F, nan}, 1.5F}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.baseOffset);
+        NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(5, 0, 5));
+        agent.SetBaseOffset(c.baseOffset);
+        ASSERT_TRUE(agent.SetDestination(Vector3f(25, 0, 5)));
+        Frames(2);
+        {
+            TestSupport::LogCapture log;
+            TransformOf(agent.GetGameObject()).SetPosition(c.spoiled);
+            EXPECT_EQ(log.Errors().size(), 1u);
+        }
+        Frames(3);
+        const Vector3f member = MemberOf(agent).position;
+        const Vector3f placed = PositionOf(agent);
+        EXPECT_FLOAT_EQ(placed.x, member.x);
+        EXPECT_FLOAT_EQ(placed.y, member.y + c.baseOffset);
+        EXPECT_FLOAT_EQ(placed.z, member.z);
+        DestroyObjectImmediate(&agent.GetGameObject());
+    }
+}
+
+// A radius near the float range, of an agent or an obstacle, is held at the
+// crowd's largest size with an error: pushing an overlapping neighbour away
+// no longer leaves both at positions that are not a number.
+TEST_F(NavAgentTest, AHugeAgentOrObstacleSizeIsHeldAndKeepsItsNeighboursFinite)
+{
+    struct Case
+    {
+        const char* name;
+        bool obstacle;
+        float radius;
+        float scale;
+    };
+    const Case cases[] = {{"agent radius", false, 1.5e38F, 1.0F}, {"agent scale", false, 0.5F, 3e38F},
+                          {"obstacle radius", true, 3e38F, 1.0F}, {"obstacle scale", true, 0.5F, 3e38F}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& big = MakeGameObject("big", false);
+        TransformOf(big).SetPosition(Vector3f(5, 0, 5));
+        TransformOf(big).SetLocalScale(Vector3f(c.scale, 1, 1));
+        NavMeshAgent& neighbour = MakeAt<NavMeshAgent>("neighbour", Vector3f(5.1F, 0, 5));
+        NavMeshAgent* bigAgent = nullptr;
+        {
+            TestSupport::LogCapture log;
+            if (c.obstacle)
+                AddComponent<NavMeshObstacle>(big).SetRadius(c.radius);
+            else
+                (bigAgent = &AddComponent<NavMeshAgent>(big))->m_Radius = c.radius;
+            big.Activate();
+            ASSERT_FALSE(log.Errors().empty());
+            EXPECT_NE(log.Errors().back().find("larger than 1e15"), std::string::npos) << log.Errors().back();
+        }
+        if (bigAgent != nullptr)
+        {
+            ASSERT_NE(bigAgent->GetCrowdHandle(), -1);
+            EXPECT_EQ(MemberOf(*bigAgent).params.radius, 1e15F);
+        }
+        ASSERT_TRUE(neighbour.SetDestination(Vector3f(20, 0, 20)));
+        Frames(5);
+        std::vector<Vector3f> points{MemberOf(neighbour).position, PositionOf(neighbour)};
+        if (bigAgent != nullptr)
+            points.push_back(MemberOf(*bigAgent).position);
+        for (const Vector3f& p : points)
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p.x << " " << p.z;
+        DestroyObjectImmediate(&big);
+        DestroyObjectImmediate(&neighbour.GetGameObject());
     }
 }
 

@@ -322,6 +322,40 @@ TEST_F(DetailRendererTest, ReadPatchesThatDoNotFillTheirGridAreReportedAndDrawNo
     }
 }
 
+// The database answers for any patch a caller names: with read patches that
+// do not fill their grid no patch builds (the grid's places past the patches
+// read hold nothing), and a place off the grid is empty rather than wrapping
+// onto a patch that has grass.
+TEST_F(DetailRendererTest, APatchOffTheGridOrOfPatchesThatDoNotFillItBuildsNothing)
+{
+    AddDetailShaders();
+    for (const int32_t patchCount : {1, 2, 3})
+    {
+        SCOPED_TRACE(patchCount);
+        TerrainData* data = LoadGrassPatchUnderGrid(patchCount, "offgrid" + std::to_string(patchCount) + ".assets");
+        ASSERT_NE(data, nullptr);
+        DetailDatabase& details = data->GetDetailDatabase();
+        details.RefreshPrototypesIfDirty();
+        const Vector3f size = data->GetHeightmap().GetSize();
+        const bool fits = patchCount == 1;
+        Mesh* first = details.BuildPatchMesh(0, 0, kDetailWaving, size, 1.0F);
+        EXPECT_EQ(first != nullptr, fits);
+        if (first != nullptr)
+            DestroyObjectImmediate(first);
+        for (int y = 0; y < patchCount && !fits; ++y)
+            for (int x = 0; x < patchCount; ++x)
+                EXPECT_EQ(details.BuildPatchMesh(x, y, kDetailWaving, size, 1.0F), nullptr) << x << " " << y;
+        // Off the grid: one row below, or one column left, of patches that do exist.
+        const int off[][2] = {{patchCount, -1}, {-1, 1}, {-patchCount, 1}};
+        for (const auto& at : off)
+        {
+            EXPECT_TRUE(details.IsPatchEmpty(at[0], at[1])) << at[0] << " " << at[1];
+            EXPECT_FALSE(details.IsPatchDirty(at[0], at[1])) << at[0] << " " << at[1];
+        }
+        DestroyObjectImmediate(data);
+    }
+}
+
 namespace
 {
 Object* gDetailRendererLogVictim = nullptr;
