@@ -1,5 +1,6 @@
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Camera/ImageFilterErrorReset.h"
 #include "Runtime/Camera/InternalShaders.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Shaders.h"
@@ -12,6 +13,8 @@
 namespace
 {
 const char kInvalidPassMessage[] = "Invalid pass number for Graphics.Blit";
+const char kMissingCopyShaderMessage[] =
+    "The copy shader \"Hidden/BlitCopy\" is missing: the image is not copied to its destination";
 const float kQuadDepth = 0.1F;
 
 // The unit quad over the full-screen orthographic projection; s and e are
@@ -96,10 +99,33 @@ void Blit(Texture* source, RenderTexture* destination, Material* material, int p
         device.EndFrame();
 }
 
+namespace
+{
+bool s_MissingCopyShaderLogged = false;
+}
+
+void ResetBlitCopyErrorForTests()
+{
+    s_MissingCopyShaderLogged = false;
+}
+
 void BlitWithMaterial(Texture* source, RenderTexture* destination)
 {
     Material* material = GetBlitCopyMaterial();
     if (material == nullptr)
+    {
+        // Without the copy shader nothing is copied, but the destination
+        // still becomes the target: what is drawn next (the GUI, the next
+        // camera) must not land in the source, often a pooled texture the
+        // caller gives back right after. Logged once until the shader is back.
+        if (!s_MissingCopyShaderLogged)
+        {
+            s_MissingCopyShaderLogged = true;
+            ErrorString(kMissingCopyShaderMessage);
+        }
+        RenderTexture::MakeCurrentTarget(destination);
         return;
+    }
+    s_MissingCopyShaderLogged = false;
     Blit(source, destination, material, -1, kBlitSetRenderTarget);
 }

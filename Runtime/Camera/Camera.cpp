@@ -593,11 +593,17 @@ Rectf Camera::GetPixelRect(bool withoutOrigin) const
     float y = viewport.y * target.height + target.y;
     float xMax = x + viewport.width * target.width;
     float yMax = y + viewport.height * target.height;
-    x = std::max(x, target.x);
-    y = std::max(y, target.y);
+    // Written so that a viewport that is not a number (a script's division
+    // by zero in "OnPreRender", after the render checked the viewport), or a
+    // huge one over a target of negative size (a render texture whose
+    // creation failed), gives an empty rectangle, never a NaN size.
+    x = x > target.x ? x : target.x;
+    y = y > target.y ? y : target.y;
     xMax = std::min(xMax, target.x + target.width);
     yMax = std::min(yMax, target.y + target.height);
-    return Rectf(x, y, std::max(xMax - x, 0.0F), std::max(yMax - y, 0.0F));
+    const float spanX = xMax - x;
+    const float spanY = yMax - y;
+    return Rectf(x, y, spanX > 0.0F ? spanX : 0.0F, spanY > 0.0F ? spanY : 0.0F);
 }
 
 Rectf Camera::GetRenderTargetRect() const

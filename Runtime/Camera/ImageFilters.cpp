@@ -303,6 +303,7 @@ RenderTexture* GetImageFilterDestination()
 void ResetImageFilterErrorForTests()
 {
     s_CannotUseFiltersLogged = false;
+    ResetBlitCopyErrorForTests();
 }
 
 void DoImageFilters(Camera& camera, RenderTexture* targetTexture, bool afterOpaque)

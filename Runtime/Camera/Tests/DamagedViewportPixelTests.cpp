@@ -2,13 +2,17 @@
 // (a division by a zero extent) on the real OpenGL ES 2.0 device over a
 // headless EGL context: the cull already under way ends without drawing, the
 // frame goes on with the other cameras, and the camera draws again once its
-// viewport is sound.
+// viewport is sound. The same from "OnPreRender", after the render checked
+// the viewport (the drawing set up goes on, the clear clears nothing), and a
+// target texture without a usable size: the camera's rectangles stay empty,
+// never a negative or NaN device rectangle.
 #include <gtest/gtest.h>
 #include <array>
 #include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/Camera/Tests/CameraPixelTargetSupport.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -24,6 +28,17 @@ class DamagedViewportPixelTest : public CameraPixelTargetTest
 protected:
     DamagedViewportPixelTest() : CameraPixelTargetTest(2) {}
 
+    // The messages of the device's errors among those logged.
+    static std::vector<std::string> DeviceErrors(const TestSupport::LogCapture& log)
+    {
+        std::vector<std::string> errors;
+        for (const std::string& message : log.Messages())
+        {
+            if (message.find("OpenGL error") != std::string::npos)
+                errors.push_back(message);
+        }
+        return errors;
+    }
     static int CountOf(const std::vector<uint8_t>& pixels, const ViewportPixel& colour)
     {
         int count = 0;
@@ -83,6 +98,101 @@ TEST_F(DamagedViewportPixelTest, AViewportSetToNotANumberInPreCullDrawsNothingAn
         const std::vector<uint8_t> sound = RenderAndRead();
         EXPECT_EQ(RgbaAt(sound, 1, 1), kViewportRed);
         EXPECT_EQ(RgbaAt(sound, kSize / 2, kSize / 2), kViewportGreen);
+    }
+}
+
+TEST_F(DamagedViewportPixelTest, AViewportSetToNotANumberInPreRenderClearsNothingAndTheFrameGoesOn)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        Rectf viewport;
+    };
+    const Case cases[] = {
+        {"width not a number, right of the window", Rectf(3, 0, nan, 1)},
+        {"width not a number, endlessly to the right", Rectf(inf, 0, nan, 1)},
+        {"height not a number, above the window", Rectf(0, 180, 1, nan)},
+        {"every edge not a number", Rectf(nan, nan, nan, nan)},
+    };
+    Shader& shader = Make<Shader>();
+    ASSERT_TRUE(shader.SetScriptText(kPixelTargetUnlitColorShader));
+    Material* material = Material::CreateWithShader(&shader, 0);
+    ASSERT_NE(material, nullptr);
+    material->SetColor(FastPropertyName("_Color"), ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F));
+    MakeMeshRenderer(MakeCube(), *material, Vector3f(0, 0, 0), 0);
+    Camera& back = MakeCamera("Back", -1.0F, Vector3f(0, 0, -10));
+    back.SetClearFlags(Camera::kClearSolidColor);
+    back.SetBackgroundColor(ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
+    back.SetCullingMask(0);
+    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -10));
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F));
+    static Rectf s_PreRenderViewport;
+    static bool s_PreRenderArmed = false;
+    AddRecorder(camera).onMessage = [&camera](const std::string& message) {
+        if (message != "OnPreRender" || !s_PreRenderArmed)
+            return;
+        s_PreRenderArmed = false;
+        camera.SetNormalizedViewportRect(s_PreRenderViewport);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_PreRenderViewport = c.viewport;
+        s_PreRenderArmed = true;
+        std::vector<uint8_t> damaged;
+        {
+            TestSupport::LogCapture log;
+            damaged = RenderAndRead();
+            EXPECT_EQ(DeviceErrors(log), std::vector<std::string>()) << "no device rectangle was refused";
+        }
+        EXPECT_FALSE(s_PreRenderArmed) << "the script ran";
+        // The drawing already set up goes on; the clear of the empty rectangle clears nothing.
+        EXPECT_EQ(RgbaAt(damaged, 1, 1), kViewportBlue) << "the other camera's background stays";
+        const Rectf pixels = camera.GetPixelRect();
+        EXPECT_TRUE(pixels.width == 0.0F || pixels.height == 0.0F) << pixels.width << " x " << pixels.height;
+
+        camera.SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
+        const std::vector<uint8_t> sound = RenderAndRead();
+        EXPECT_EQ(RgbaAt(sound, 1, 1), kViewportRed);
+        EXPECT_EQ(RgbaAt(sound, kSize / 2, kSize / 2), kViewportGreen);
+    }
+}
+
+// A render texture whose creation failed on a negative size: a camera with a
+// huge viewport drawing into it has an empty pixel rectangle, not one that
+// starts past the target and has a negative width.
+TEST_F(DamagedViewportPixelTest, ATargetTextureWithANegativeSizeGivesAnEmptyPixelRectangle)
+{
+    struct Case
+    {
+        const char* name;
+        int width;
+        int height;
+    };
+    const Case cases[] = {{"negative width", -4, 8}, {"negative height", 8, -4}, {"both negative", -4, -4}};
+    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -10));
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    camera.SetNormalizedViewportRect(Rectf(-3e38F, -3e38F, 3e38F, 3e38F));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderTexture& target = MakeRenderTexture(c.width, c.height);
+        camera.SetTargetTexture(&target);
+        TestSupport::LogCapture log;
+        (void)RenderAndRead();
+        EXPECT_EQ(DeviceErrors(log), std::vector<std::string>()) << "no device rectangle was refused";
+        for (bool withoutOrigin : {false, true})
+        {
+            const Rectf pixels = camera.GetPixelRect(withoutOrigin);
+            EXPECT_EQ(pixels.width, 0.0F);
+            EXPECT_EQ(pixels.height, 0.0F);
+        }
+        camera.SetTargetTexture(nullptr);
+        RenderTexture::MakeCurrentTarget(nullptr);
+        DestroyObjectImmediate(&target);
     }
 }
 } // namespace

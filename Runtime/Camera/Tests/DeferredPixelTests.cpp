@@ -28,27 +28,6 @@
 
 namespace
 {
-// The copy of the camera's intermediate onto the back buffer.
-const char kBlitCopyShader[] = "Shader \"Hidden/BlitCopy\" {\n"
-                               "Properties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n"
-                               "SubShader { Pass { ZTest Always Cull Off ZWrite Off Fog { Mode Off }\n"
-                               "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
-                               "#ifdef VERTEX\n"
-                               "attribute vec4 _glesVertex;\n"
-                               "attribute vec4 _glesMultiTexCoord0;\n"
-                               "uniform highp mat4 glstate_matrix_mvp;\n"
-                               "varying highp vec2 uv;\n"
-                               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; "
-                               "uv = _glesMultiTexCoord0.xy; }\n"
-                               "#endif\n"
-                               "#ifdef FRAGMENT\n"
-                               "uniform sampler2D _MainTex;\n"
-                               "varying highp vec2 uv;\n"
-                               "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n"
-                               "#endif\n"
-                               "\" } } } }\n"
-                               "Fallback Off }\n";
-
 class DeferredPixelTest : public LitPixelTest
 {
 protected:
@@ -65,7 +44,7 @@ protected:
             {"Internal-PrePassLighting.shader", kInternalPrePassLightingShaderText},
             {"Internal-PrePassCollectShadows.shader", kInternalPrePassCollectShadowsShaderText},
             {"Internal-CombineDepthNormals.shader", kInternalCombineDepthNormalsShaderText},
-            {"Internal-BlitCopy.shader", kBlitCopyShader},
+            {"Internal-BlitCopy.shader", kLitPixelBlitCopyShader},
         };
         for (const auto& [file, text] : shaders)
         {

@@ -106,6 +106,7 @@ protected:
             {"Internal-PrePassLighting.shader", kInternalPrePassLightingShaderText},
             {"Internal-PrePassCollectShadows.shader", kInternalPrePassCollectShadowsShaderText},
             {"Internal-CombineDepthNormals.shader", kInternalCombineDepthNormalsShaderText},
+            {"Internal-BlitCopy.shader", kLitPixelBlitCopyShader},
         };
         for (const auto& [file, text] : shaders)
         {
