@@ -1,5 +1,6 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include <algorithm>
+#include <string>
 #include <thread>
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Core/Jobs/JobGroupSlot.h"
@@ -43,6 +44,9 @@ const int kPausesBetweenLockTries = 8;
 // it before it takes others': a caller queuing jobs one by one makes a
 // hundred visible in 10-20 us.
 const double kOwnShareWaitSeconds = 20e-6;
+
+// TryReserveGroup's answer when a free group's job array could not grow.
+const int kNoJobStorage = -2;
 
 JobScheduler* s_JobScheduler = nullptr;
 
@@ -137,6 +141,18 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
 
 JobScheduler::~JobScheduler()
 {
+    // A group still reserved here is open: its caller never completed it (or
+    // a running job is still filling it). Its queued jobs were accepted, so
+    // the workers run every one left before they stop (see
+    // WorkerThreadMain) rather than let them vanish with the scheduler. Only
+    // the workers take them: a job still running may own a group of its own,
+    // which no other thread may complete.
+    int openGroups = 0;
+    for (int i = 0; i < m_GroupCount; ++i)
+        openGroups += IsReservedGroup(i) ? 1 : 0;
+    if (openGroups > 0)
+        ErrorString("JobScheduler: destroyed with " + std::to_string(openGroups) +
+                    " job groups still open; their queued jobs run first");
     if (m_WorkerCount > 0)
     {
         m_Quit.store(true);
@@ -158,6 +174,12 @@ int JobScheduler::ReserveGroup(int jobCount)
     int group = TryReserveGroup(jobCount, false);
     if (group == -1)
         group = TryReserveGroup(jobCount, true);
+    if (group == kNoJobStorage)
+    {
+        // Refused like a full set of groups: callers then run the jobs themselves.
+        ErrorString("JobScheduler: no memory for a job group of " + std::to_string(jobCount) + " jobs");
+        return -1;
+    }
     if (group == -1)
         ErrorString("JobScheduler: too many job groups");
     return group;
@@ -193,6 +215,15 @@ int JobScheduler::TryReserveGroup(int jobCount, bool acceptAttachedGroups)
         slot.m_Jobs.ResizeUninitialized(count);
         if (slot.m_Jobs.Capacity() < count)
             slot.m_Jobs.Reserve(count);
+        // The array keeps its last size when it cannot grow: a group handed
+        // out then would take jobs into records its share cursors never
+        // reach, and completing it would wait for them forever.
+        if (slot.m_Jobs.Size() != count)
+        {
+            slot.m_State.store(-1);
+            m_GroupLock.Unlock();
+            return kNoJobStorage;
+        }
         m_GroupLock.Unlock();
         return i;
     }
@@ -523,16 +554,28 @@ void* JobScheduler::WorkerThreadMain(void* data)
     t_WorkerOf = scheduler;
     t_WorkerShare = share;
     int currentGroup = -1;
-    while (!scheduler->m_Quit.load())
+    for (;;)
     {
+        // Once asked to quit, a worker still runs the jobs queued into
+        // groups never completed, and no longer sleeps.
+        const bool quitting = scheduler->m_Quit.load();
+        if (quitting && !scheduler->HasUntakenJobs())
+            break;
         if (QueuedJob* job = scheduler->TakeAnyJob(currentGroup, share))
         {
             scheduler->WakeForUntakenJobs(currentGroup);
             scheduler->RunJob(*job, currentGroup);
             continue;
         }
-        if (!scheduler->PollForJobs())
+        if (quitting)
+            std::this_thread::yield();
+        else if (!scheduler->PollForJobs())
             scheduler->SleepUntilWoken();
+    }
+    if (currentGroup != -1)
+    {
+        GroupLock lock(scheduler->m_GroupLock);
+        --scheduler->m_Groups[currentGroup].m_AttachedWorkers;
     }
     return nullptr;
 }

@@ -32,11 +32,14 @@ public:
 
     // firstProcessor -1: no processor preference for the workers.
     JobScheduler(int workerCount, int groupCount, int firstProcessor);
+    // The workers run the jobs of groups never completed (logged) before they
+    // stop: no accepted job is dropped.
     ~JobScheduler();
     JobScheduler(const JobScheduler&) = delete;
     JobScheduler& operator=(const JobScheduler&) = delete;
 
-    // The group id, or -1 (logged) when every group is taken.
+    // The group id, or -1 (logged) when every group is taken or the records
+    // for jobCount jobs cannot be allocated.
     int ReserveGroup(int jobCount);
     // False (logged) for an unknown or unreserved group and beyond the
     // reserved job count; the job then does not run.

@@ -136,7 +136,7 @@ public:
         const size_t oldSize = size();
         const bool aliased = text >= m_Data && text <= m_Data + oldSize;
         const size_t offset = aliased ? static_cast<size_t>(text - m_Data) : 0;
-        if (!Mutate(oldSize + length, oldSize))
+        if (!Mutate(GrownLength(oldSize, length), oldSize))
             return *this;
         // A part of ourselves was kept at the same offset of the new buffer.
         std::memcpy(m_Data + oldSize, aliased ? m_Data + offset : text, length);
@@ -148,7 +148,7 @@ public:
     BasicEngineString& append(size_t count, char c)
     {
         const size_t oldSize = size();
-        if (count == 0 || !Mutate(oldSize + count, oldSize))
+        if (count == 0 || !Mutate(GrownLength(oldSize, count), oldSize))
             return *this;
         std::memset(m_Data + oldSize, c, count);
         SetLength(oldSize + count);
@@ -197,7 +197,7 @@ public:
             const BasicEngineString copy(text.data(), text.size());
             return insert(pos, std::string_view(copy));
         }
-        if (!Mutate(oldSize + text.size(), oldSize))
+        if (!Mutate(GrownLength(oldSize, text.size()), oldSize))
             return *this;
         std::memmove(m_Data + pos + text.size(), m_Data + pos, oldSize - pos);
         std::memcpy(m_Data + pos, text.data(), text.size());
@@ -258,6 +258,16 @@ public:
 private:
     const EngineStringHeader* Header() const { return engine_string_detail::HeaderOf(m_Data); }
     EngineStringHeader* Header() { return engine_string_detail::HeaderOf(m_Data); }
+
+    // The length after adding `extra` characters. A sum beyond the longest
+    // string (a count that went negative on its way here wraps to such a
+    // sum) saturates, so the allocation refuses it with an error instead of
+    // the sum wrapping to a small length that writes past the buffer.
+    static size_t GrownLength(size_t oldSize, size_t extra)
+    {
+        return extra > engine_string_detail::kMaxLength - oldSize ? engine_string_detail::kMaxLength + 1
+                                                                   : oldSize + extra;
+    }
 
     // Gives this string a buffer of its own with room for `required`
     // characters, keeping the first `keep` ones. False (string unchanged)

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
@@ -286,6 +287,28 @@ TEST_F(EngineStringTest, AppendingAndAssigningPartsOfItself)
     EXPECT_EQ("aabbc", s);
     s = s;
     EXPECT_EQ("aabbc", s);
+}
+
+// A count that went negative on its way in (a script's -1 or -2 as a size)
+// must not wrap the new length to a small one: the request is refused with
+// one error and the text stays as it was, shared or not.
+TEST_F(EngineStringTest, AppendingMoreCharactersThanAStringCanHoldIsRefused)
+{
+    const size_t counts[] = {SIZE_MAX, SIZE_MAX - 1, SIZE_MAX - 2, (size_t(1) << 48) + 1};
+    for (const size_t count : counts)
+    {
+        for (const bool shared : {false, true})
+        {
+            TestSupport::LogCapture log;
+            EngineString s("abc");
+            const EngineString copy = shared ? s : EngineString();
+            s.append(count, 'x');
+            EXPECT_EQ("abc", s) << count << (shared ? " shared" : "");
+            EXPECT_EQ(std::vector<std::string>{"String too long: the requested length cannot be allocated"},
+                      log.Errors())
+                << count << (shared ? " shared" : "");
+        }
+    }
 }
 
 TEST_F(EngineStringTest, ComparesAndHashesByContent)

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <fstream>
+#include <limits>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -472,6 +473,64 @@ TEST_F(JobSchedulerTest, QueuingBeyondTheReservedCountIsRefused)
         EXPECT_EQ(runs, reserved);
         EXPECT_EQ(Errors().size(), 2u);
     }
+}
+
+// A reservation whose job records cannot be allocated is refused like a full
+// set of groups (callers then run the jobs themselves): handing out the group
+// with the array of its last use would take jobs its share cursors never reach,
+// and completing it would wait forever. The group stays usable afterwards.
+TEST_F(JobSchedulerTest, ReservationWithoutMemoryForItsJobsIsRefused)
+{
+    JobScheduler scheduler(2, 1, -1);
+    std::atomic<int> runs{0};
+    for (const int count : {100, 40})
+    {
+        m_Log.Clear();
+        runs = 0;
+        const int group = scheduler.ReserveGroup(count);
+        ASSERT_EQ(group, 0);
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(scheduler.QueueJob(group, CountCall, &runs, nullptr));
+        scheduler.CompleteGroup(group);
+        EXPECT_EQ(runs, count);
+        EXPECT_TRUE(Errors().empty());
+
+        const int huge = scheduler.ReserveGroup(std::numeric_limits<int>::max());
+        EXPECT_EQ(huge, -1) << "after a group of " << count;
+        EXPECT_EQ(ErrorCount("JobScheduler: no memory for a job group of 2147483647 jobs"), 1u);
+        EXPECT_FALSE(scheduler.QueueJob(huge, CountCall, &runs, nullptr));
+        if (huge != -1)
+        {
+            return; // never completed: that would wait forever
+        }
+    }
+}
+
+// Destroying the scheduler with groups never completed (a shutdown in the
+// middle of a pass) must not drop the jobs it accepted: the workers finish
+// the running one and run the untaken ones, and the open groups are logged once.
+TEST_F(JobSchedulerTest, DestroyingWithOpenGroupsRunsTheirJobsFirst)
+{
+    auto* scheduler = new JobScheduler(1, 4, -1);
+    Gate gate;
+    const int held = scheduler->ReserveGroup(1);
+    ASSERT_TRUE(scheduler->QueueJob(held, HoldAtGate, &gate, nullptr));
+    ASSERT_TRUE(WaitUntil([&] { return gate.started.load(); }));
+    // The only worker is busy: nobody but the destructor can run these.
+    std::atomic<int> runs{0};
+    const int waiting = scheduler->ReserveGroup(20);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(scheduler->QueueJob(waiting, CountCall, &runs, nullptr));
+    std::thread releaser([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.released = true;
+    });
+    delete scheduler;
+    releaser.join();
+    EXPECT_TRUE(gate.finished);
+    EXPECT_EQ(runs, 20);
+    EXPECT_EQ(Errors(), std::vector<std::string>{
+                            "JobScheduler: destroyed with 2 job groups still open; their queued jobs run first"});
 }
 
 // A wait that returns without the signal (a failed wait, a stale signal)
