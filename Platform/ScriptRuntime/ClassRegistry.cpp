@@ -279,6 +279,11 @@ void ComputeReferenceLayout(Class* klass)
 
 namespace Detail
 {
+bool ClassIsBuilt(const Class* klass)
+{
+    return klass->built.load(std::memory_order_acquire);
+}
+
 Class* BeginClass(Image* image, const char* nameSpace, const char* name, ClassShape shape, int32_t instanceSize,
                   void (*construct)(void*), bool finalizable, const char* cppTypeName, std::atomic<Class*>* slot)
 {

@@ -87,7 +87,10 @@ struct Class
     // C++ places a subclass's members in its base's tail padding, so this,
     // not the base's size, is where a subclass's fields may begin.
     int32_t fieldsEnd = 16;
-    bool built = false;
+    // Set last, once the class is complete. The class builder binds the C++
+    // type's slot when a registration begins (the class's own members may
+    // name it), so a thread reading the slot may meet a class not yet built.
+    std::atomic<bool> built{false};
     std::string cppTypeName; // for messages
     std::atomic<Class*>* cppSlot = nullptr; // the C++ type's class slot, bound while building
 

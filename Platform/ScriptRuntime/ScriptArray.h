@@ -105,6 +105,8 @@ template<class T>
 struct LazyClass<Array<T>>
 {
     static constexpr bool kLazy = true;
+    // The element type is bound to an array class already built.
+    static constexpr bool kBoundFinished = true;
     static Class* Create()
     {
         static_assert(!std::is_pointer_v<T> || std::is_same_v<T, void*>, "reference elements are Ref<U>");

@@ -125,6 +125,9 @@ struct ObjectAccess
 template<class T>
 inline std::atomic<Class*> g_ClassSlot{nullptr};
 
+// Whether the class is complete (see ClassOf).
+bool ClassIsBuilt(const Class* klass);
+
 // Types whose class is made on first use (arrays, generic instances, delegates).
 template<class T>
 struct LazyClass
@@ -181,7 +184,15 @@ Class* ClassOf()
     Class* klass = Detail::g_ClassSlot<T>.load(std::memory_order_acquire);
     if constexpr (Detail::LazyClass<T>::kLazy)
     {
-        if (klass == nullptr)
+        // A class another thread is making is in its slot before it is
+        // finished: Create() waits for that thread (and gives the class as
+        // it is to the thread making it). Array classes are bound finished.
+        if constexpr (requires { Detail::LazyClass<T>::kBoundFinished; })
+        {
+            if (klass == nullptr)
+                klass = Detail::LazyClass<T>::Create();
+        }
+        else if (klass == nullptr || !Detail::ClassIsBuilt(klass)) [[unlikely]]
             klass = Detail::LazyClass<T>::Create();
     }
     return klass;

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include "Runtime/BaseObject/Objects.h"
 
@@ -43,4 +44,12 @@ inline void ReplaceLoneSurrogates(std::string& text)
             i += 2;
         }
     }
+}
+
+// Engine names (of objects, components, layers) are C strings and never hold
+// a NUL. A name a script looks up with one inside names nothing: the lookup
+// must not find what comes before the NUL instead.
+inline bool LookupNameHoldsNul(std::string_view name)
+{
+    return name.find('\0') != std::string_view::npos;
 }

@@ -1,5 +1,6 @@
 // Native bodies of OrvelEngine.Debug: script log entries and exceptions go
 // into the engine log; debug lines are not drawn in the player.
+#include <string>
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math.h"
@@ -22,9 +23,33 @@ int LogModeForScriptLevel(int32_t level)
     }
 }
 
+// Everything that hears a log line (the console, log handlers, the script
+// log callback) reads it as a C string, so a NUL held in the script text
+// would cut the line short there. Each NUL is written as the two characters
+// "\0" instead; backslashes stay as they are, so a line without NULs reads
+// exactly as the script wrote it. A lone surrogate half has no UTF-8 form
+// and would leave the script log handler an empty line: it is written as
+// U+FFFD, as stored preference values are.
+std::string LogLineText(ScriptingStringPtr message)
+{
+    const EngineString converted = ScriptStringToUtf8(message);
+    std::string utf8(converted.c_str(), converted.size());
+    ReplaceLoneSurrogates(utf8);
+    std::string text;
+    text.reserve(utf8.size());
+    for (const char c : utf8)
+    {
+        if (c == '\0')
+            text += "\\0";
+        else
+            text += c;
+    }
+    return text;
+}
+
 void Debug_Internal_Log(int32_t level, ScriptingStringPtr message, ScriptingObjectPtr context)
 {
-    const EngineString text = ScriptStringToUtf8(message);
+    const std::string text = LogLineText(message);
     const InstanceID contextId = context != nullptr ? GetScriptObjectInstanceId(context) : 0;
     LogMessage(text.c_str(), 0, "OrvelEngineDebug", 56, LogModeForScriptLevel(level), contextId, 0);
 }

@@ -49,7 +49,10 @@ ScriptingObjectPtr GameObject_GetComponent(ScriptingObjectPtr self, ScriptingObj
 ScriptingObjectPtr GameObject_GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr typeName)
 {
     GameObject& gameObject = SelfGameObject(self);
-    return GetComponentByName(gameObject, ScriptStringToUtf8(typeName).c_str());
+    const EngineString name = ScriptStringToUtf8(typeName);
+    if (LookupNameHoldsNul(name))
+        return nullptr;
+    return GetComponentByName(gameObject, name.c_str());
 }
 
 ScriptingArrayPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr typeObject,
@@ -161,7 +164,10 @@ void GameObject_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr met
 
 ScriptingObjectPtr GameObject_Find(ScriptingStringPtr path)
 {
-    Transform* found = FindTransformFromRoot(ScriptStringToUtf8(path).c_str());
+    const EngineString text = ScriptStringToUtf8(path);
+    if (LookupNameHoldsNul(text))
+        return nullptr;
+    Transform* found = FindTransformFromRoot(text.c_str());
     return found != nullptr ? GetOrCreateScriptObject(found->GetGameObjectPtr()) : nullptr;
 }
 } // namespace

@@ -15,7 +15,8 @@ ScriptingStringPtr LayerMask_LayerToName(int32_t layer)
 
 int32_t LayerMask_NameToLayer(ScriptingStringPtr name)
 {
-    return LayerNameToIndex(ScriptStringToUtf8(name).c_str());
+    const EngineString text = ScriptStringToUtf8(name);
+    return LookupNameHoldsNul(text) ? -1 : LayerNameToIndex(text.c_str());
 }
 } // namespace
 

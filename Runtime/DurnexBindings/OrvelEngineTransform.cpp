@@ -87,7 +87,10 @@ void Transform_SetAsFirstSibling(ScriptingObjectPtr self)
 ScriptingObjectPtr Transform_Find(ScriptingObjectPtr self, ScriptingStringPtr path)
 {
     Transform& transform = SelfTransform(self);
-    return GetOrCreateScriptObject(transform.FindByPath(ScriptStringToUtf8(path).c_str()));
+    const EngineString text = ScriptStringToUtf8(path);
+    if (LookupNameHoldsNul(text))
+        return nullptr;
+    return GetOrCreateScriptObject(transform.FindByPath(text.c_str()));
 }
 
 bool Transform_IsChildOf(ScriptingObjectPtr self, ScriptingObjectPtr candidate)
