@@ -1,4 +1,5 @@
 #include "Platform/Foundation/BundleInfo.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -41,7 +42,11 @@ const std::string& MainBundleFolder()
 
 std::string BundlePathForResource(const std::string& bundleFolder, const std::string& name, const std::string& type)
 {
-    if (bundleFolder.empty() || name.empty() || name.find('/') != std::string::npos || type.find('/') != std::string::npos)
+    // A NUL would end the path early at the system: "a\0x" would find "a".
+    const auto leavesTheName = [](const std::string& part) {
+        return part.find('/') != std::string::npos || part.find('\0') != std::string::npos;
+    };
+    if (bundleFolder.empty() || name.empty() || leavesTheName(name) || leavesTheName(type))
         return std::string();
     const std::string path = bundleFolder + "/" + name + (type.empty() ? std::string() : "." + type);
     struct stat info{};
@@ -93,8 +98,10 @@ LoadedInfo& MainBundleInfoLoaded()
 
 bool IsUsableIdentifier(const PropertyValue& value)
 {
+    // A NUL would end the preferences file's path early: the store would
+    // read and write a file of another name.
     return value.kind == PropertyValue::kString && !value.text.empty() && value.text.find('/') == std::string::npos &&
-           value.text != "." && value.text != "..";
+           value.text.find('\0') == std::string::npos && value.text != "." && value.text != "..";
 }
 } // namespace
 
@@ -110,10 +117,15 @@ std::vector<std::string> MainBundleInfoProblems()
         problems.push_back(MainBundleInfoLoaded().problem);
     const std::optional<PropertyValue> identifier = MainBundleInfoValue("BundleIdentifier");
     if (identifier && !IsUsableIdentifier(*identifier))
+    {
+        // Shown with its NULs as '?', so no log line ends inside it.
+        std::string shown = identifier->text;
+        std::replace(shown.begin(), shown.end(), '\0', '?');
         problems.push_back(std::string("its BundleIdentifier ") +
-                           (identifier->kind == PropertyValue::kString ? "'" + identifier->text + "'" : "(not a string)") +
+                           (identifier->kind == PropertyValue::kString ? "'" + shown + "'" : "(not a string)") +
                            " could name a file outside the preferences folder; '" + program_invocation_short_name +
                            "' is used instead");
+    }
     return problems;
 }
 

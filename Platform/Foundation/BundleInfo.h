@@ -12,7 +12,7 @@ const std::string& MainBundleFolder();
 
 // The path of the bundle's resource file "<name>.<type>" (no dot for an
 // empty type); empty when there is no such regular file. Names are file
-// names in the bundle folder: one with a '/' names no resource.
+// names in the bundle folder: one with a '/' or a NUL byte names no resource.
 std::string BundlePathForResource(const std::string& bundleFolder, const std::string& name, const std::string& type);
 std::string MainBundlePathForResource(const std::string& name, const std::string& type);
 
@@ -28,5 +28,5 @@ std::optional<PropertyValue> MainBundleInfoValue(const std::string& key);
 std::vector<std::string> MainBundleInfoProblems();
 
 // "BundleIdentifier" of the dictionary when it is a non-empty string
-// without '/', else the program's name.
+// without '/' or NUL (and not "." or ".."), else the program's name.
 std::string MainBundleIdentifier();

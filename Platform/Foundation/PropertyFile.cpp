@@ -1,6 +1,7 @@
 #include "Platform/Foundation/PropertyFile.h"
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <dirent.h>
 #include <csignal>
@@ -10,6 +11,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace
@@ -104,7 +108,12 @@ bool ParseWhole(const std::string& text, T& value, std::chars_format format)
 {
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value, format);
-    return result.ec == std::errc() && result.ptr == end;
+    if (result.ec != std::errc() || result.ptr != end)
+        return false;
+    // The reader drops the sign of "-nan", which the writer keeps.
+    if (std::isnan(value) && text[0] == '-')
+        value = std::copysign(value, T(-1));
+    return true;
 }
 
 bool ParseWholeInteger(const std::string& text, int64_t& value)
@@ -236,6 +245,29 @@ bool WriteAll(int fd, const std::string& contents)
     return true;
 }
 
+// The system calls read a path up to its first NUL: one holding a NUL would
+// name another file than the caller's (and an atomic write's temporary file
+// the very file it replaces), so such paths name no file at all.
+bool HoldsNul(const std::string& path)
+{
+    return path.find('\0') != std::string::npos;
+}
+
+std::string NulPathError(const char* what, const std::string& path)
+{
+    std::string shown = path;
+    std::replace(shown.begin(), shown.end(), '\0', '?');
+    return std::string(what) + " '" + shown + "': the path holds a NUL byte";
+}
+
+// "" or "<folder>/" names a folder, not a file: its temporaries would be
+// "<folder>/.tmp-<pid>", and the clean-up would delete whatever files of
+// that form the folder holds.
+bool NamesNoFile(const std::string& path)
+{
+    return path.empty() || path.back() == '/';
+}
+
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -243,6 +275,52 @@ std::string FolderOf(const std::string& path)
         return std::string();
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
+
+// The temporary file's name holds only the process id: two threads saving
+// one path at once would share it (one truncating what the other is about to
+// rename into place) and one's clean-up would delete the other's file. Saves
+// and clean-ups of one path therefore take turns; other paths are not held
+// up. Paths are compared as written.
+class PathTurn
+{
+public:
+    explicit PathTurn(const std::string& path) : m_Path(path)
+    {
+        std::unique_lock<std::mutex> lock(Lock());
+        Released().wait(lock, [this] { return Busy().count(m_Path) == 0; });
+        Busy().insert(m_Path);
+    }
+    ~PathTurn()
+    {
+        {
+            std::lock_guard<std::mutex> lock(Lock());
+            Busy().erase(m_Path);
+        }
+        Released().notify_all();
+    }
+    PathTurn(const PathTurn&) = delete;
+    PathTurn& operator=(const PathTurn&) = delete;
+
+private:
+    static std::mutex& Lock()
+    {
+        static std::mutex s_Lock;
+        return s_Lock;
+    }
+    static std::condition_variable& Released()
+    {
+        static std::condition_variable s_Released;
+        return s_Released;
+    }
+    static std::set<std::string>& Busy()
+    {
+        static std::set<std::string> s_Busy;
+        return s_Busy;
+    }
+    std::string m_Path;
+};
+
+void RemoveLeftoversOf(const std::string& path);
 } // namespace
 
 std::string EncodePropertyDictionary(const PropertyDictionary& dictionary)
@@ -329,6 +407,11 @@ bool ReadWholeFile(const std::string& path, std::string& contents, bool& missing
     missing = false;
     error.clear();
     contents.clear();
+    if (HoldsNul(path))
+    {
+        error = NulPathError("cannot open", path);
+        return false;
+    }
     // Without waiting: a pipe with no writer would block the open itself.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -390,6 +473,16 @@ bool ReadWholeFile(const std::string& path, std::string& contents, bool& missing
 
 void RemoveLeftoverTemporaries(const std::string& path)
 {
+    if (HoldsNul(path) || NamesNoFile(path))
+        return;
+    const PathTurn turn(path);
+    RemoveLeftoversOf(path);
+}
+
+namespace
+{
+void RemoveLeftoversOf(const std::string& path)
+{
     const std::string folder = FolderOf(path);
     const std::string prefix = path.substr(folder.empty() ? 0 : folder.size() + 1) + ".tmp-";
     DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
@@ -416,14 +509,26 @@ void RemoveLeftoverTemporaries(const std::string& path)
     for (const std::string& leftover : leftovers)
         unlink(leftover.c_str());
 }
+} // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& contents, std::string& error)
 {
     error.clear();
+    if (HoldsNul(path))
+    {
+        error = NulPathError("cannot write", path);
+        return false;
+    }
+    if (NamesNoFile(path))
+    {
+        error = "cannot write '" + path + "': the path names no file";
+        return false;
+    }
     const std::string folder = FolderOf(path);
     if (!MakeFolders(folder, error))
         return false;
-    RemoveLeftoverTemporaries(path);
+    const PathTurn turn(path);
+    RemoveLeftoversOf(path);
 
     const std::string temporary = path + ".tmp-" + std::to_string(getpid());
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -20,7 +20,9 @@ bool DecodePropertyDictionary(const std::string& text, PropertyDictionary& dicti
 
 // Reads a whole regular file. false with `error` set when it cannot be read
 // (also a pipe, device or directory, or a file too large for the memory);
-// a missing file sets `missing` and gives false with an empty error.
+// a missing file sets `missing` and gives false with an empty error. A path
+// holding a NUL byte names no file (here and for the writer below): false
+// with `error` set, nothing opened.
 bool ReadWholeFile(const std::string& path, std::string& contents, bool& missing, std::string& error);
 
 // Replaces the file at `path` with `contents` so that any reader, also after
@@ -28,7 +30,9 @@ bool ReadWholeFile(const std::string& path, std::string& contents, bool& missing
 // complete new one: the bytes go to a temporary file beside it, are flushed
 // to the disk, and the temporary file is renamed over the old one. Creates
 // missing parent folders. false with `error` set when it failed (the old
-// file is then untouched).
+// file is then untouched; also for "" or a path ending in '/', which name
+// no file). Threads may save the same path at once: the
+// saves take turns, and the file ends up as one of them wrote it.
 bool WriteFileAtomically(const std::string& path, const std::string& contents, std::string& error);
 // Deletes what atomic writes of `path` left beside it, "<name>.tmp-<pid>",
 // when the writer is this process or no longer runs. Every atomic write does

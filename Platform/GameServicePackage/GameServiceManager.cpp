@@ -182,6 +182,17 @@ void GameServiceManager::SendAchievementCache()
 
 void GameServiceManager::ReportAchievement(const std::string& identifier, float percent)
 {
+    // A NaN or infinite progress is no progress the service could store: it
+    // is refused before it reaches the cache or the service, as a failed
+    // report (finite values, also beyond 0...100, are the service's to judge).
+    if (!std::isfinite(percent))
+    {
+        const std::string description = "the progress " + std::string(std::isnan(percent) ? "NaN" : "infinity") +
+                                        " of achievement '" + identifier + "' is not a number of percent";
+        ErrorString("Game Center: " + description + "; it is not reported");
+        SendGameServiceAnswer("reportAchievementDidFail", description);
+        return;
+    }
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     SocialKit::Achievement& cached = m_Cache[identifier];
     cached.identifier = identifier;

@@ -91,8 +91,9 @@ TEST(BundleInfoIsolatedTest, UnreadableEntriesAndAnIdentifierLeavingTheFolderAre
 TEST(BundleInfo, IdentifierThatCouldLeaveTheFolderIsNotUsed)
 {
     const PropertyDictionary original = MainBundleInfo();
-    const char* unusable[] = {"", "../../etc/passwd", "a/b", ".."};
-    for (const char* identifier : unusable)
+    // "game\0x" would make the store's file "game" rather than "game\0x.prefs".
+    const std::string unusable[] = {"", "../../etc/passwd", "a/b", "..", std::string("game\0x", 6)};
+    for (const std::string& identifier : unusable)
     {
         MainBundleInfo()["BundleIdentifier"] = PropertyValue::String(identifier);
         EXPECT_EQ(MainBundleIdentifier(), program_invocation_short_name) << identifier;
@@ -129,4 +130,7 @@ TEST(BundleInfo, ResourcePathsNameOnlyRegularFilesInTheFolder)
             << c.name << "." << c.type;
     }
     EXPECT_EQ(BundlePathForResource("", "README", ""), "");
+    // The system would read these only up to the NUL and find README.
+    EXPECT_EQ(BundlePathForResource(folder.Path(), std::string("README\0.png", 10), ""), "");
+    EXPECT_EQ(BundlePathForResource(folder.Path(), "README", std::string("\0", 1)), "");
 }

@@ -131,6 +131,17 @@ TEST(BackupExclusion, SetsTheAttributeOnFilesAndFolders)
     errno = 0;
     EXPECT_EQ(SetExcludedFromBackup(pattern + "/missing"), -1);
     EXPECT_EQ(errno, ENOENT);
+    // The system would read only "<file>" of "<file>\0x" and mark the file.
+    const std::string other = pattern + "/other.bin";
+    out = std::fopen(other.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fclose(out);
+    errno = 0;
+    EXPECT_EQ(SetExcludedFromBackup(other + std::string("\0x", 2)), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_FALSE(IsExcludedFromBackup(other));
+    EXPECT_FALSE(IsExcludedFromBackup(file + std::string("\0x", 2)));
+    std::remove(other.c_str());
     std::remove(file.c_str());
     std::remove(pattern.c_str());
 }

@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <vector>
 #include "Platform/Foundation/PropertyFile.h"
 #include "Platform/Foundation/Tests/ScratchFolder.h"
@@ -61,6 +64,26 @@ TEST(PropertyFile, EveryKindOfValueComesBackExactly)
         {"no items", PropertyValue::StringList({})},
     };
     EXPECT_EQ(RoundTrip(dictionary), dictionary);
+}
+
+// NaN has no value to compare; its sign, which the writer spells out as
+// "-nan", must come back with it.
+TEST(PropertyFile, TheSignOfANotANumberComesBack)
+{
+    const PropertyDictionary dictionary = {
+        {"float", PropertyValue::Float(-std::numeric_limits<float>::quiet_NaN())},
+        {"double", PropertyValue::Double(-std::numeric_limits<double>::quiet_NaN())},
+        {"positive", PropertyValue::Double(std::numeric_limits<double>::quiet_NaN())},
+    };
+    const PropertyDictionary back = RoundTrip(dictionary);
+    ASSERT_EQ(back.size(), dictionary.size());
+    for (const auto& [key, value] : dictionary)
+    {
+        const PropertyValue& read = back.at(key);
+        EXPECT_EQ(read.kind, value.kind) << key;
+        EXPECT_TRUE(std::isnan(read.number)) << key;
+        EXPECT_EQ(std::signbit(read.number), std::signbit(value.number)) << key;
+    }
 }
 
 TEST(PropertyFile, NewlinesInKeysAndValuesCannotForgeEntries)
@@ -192,6 +215,92 @@ TEST(AtomicWrite, FailureIsReportedAndLeavesTheOldFile)
     EXPECT_FALSE(WriteFileAtomically(folder.File("prefs.txt/inner"), "x", error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(ReadFile(path), "old\n");
+}
+
+// The system reads a path up to its first NUL: "prefs\0x" would name
+// "prefs", and the writer's temporary file "prefs\0x.tmp-<pid>" that very
+// file, truncated in place. Such a path is refused and no file is touched.
+TEST(AtomicWrite, APathHoldingANulIsRefusedAndTouchesNoFile)
+{
+    ScratchFolder folder("atomic-write");
+    const std::string shortened = folder.File("prefs");
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(shortened, "kept\n", error)) << error;
+    const std::string paths[] = {shortened + std::string("\0x", 2), folder.File(std::string("\0", 1)),
+                                 folder.File(std::string("prefs\0/../../elsewhere", 22))};
+    for (const std::string& path : paths)
+    {
+        EXPECT_FALSE(WriteFileAtomically(path, "new\n", error));
+        EXPECT_NE(error.find("NUL"), std::string::npos) << error;
+        std::string contents;
+        bool missing = true;
+        EXPECT_FALSE(ReadWholeFile(path, contents, missing, error));
+        EXPECT_FALSE(missing);
+        EXPECT_NE(error.find("NUL"), std::string::npos) << error;
+        EXPECT_TRUE(contents.empty());
+    }
+    EXPECT_EQ(ReadFile(shortened), "kept\n");
+}
+
+// A path naming a folder ("<folder>/") has no file to replace; its save
+// must not treat "<folder>/.tmp-<pid>" files as its own leftovers and delete
+// them.
+TEST(AtomicWrite, APathNamingAFolderIsRefusedAndDeletesNothingInIt)
+{
+    ScratchFolder folder("atomic-write");
+    // A name of the writer's form, with a process id no process has.
+    const std::string unrelated = folder.File(".tmp-2147483647");
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(unrelated, "someone's file\n", error)) << error;
+    EXPECT_FALSE(WriteFileAtomically(folder.Path() + "/", "x", error));
+    EXPECT_NE(error.find("names no file"), std::string::npos) << error;
+    RemoveLeftoverTemporaries(folder.Path() + "/");
+    EXPECT_EQ(ReadFile(unrelated), "someone's file\n");
+    EXPECT_FALSE(WriteFileAtomically("", "x", error));
+    EXPECT_NE(error.find("names no file"), std::string::npos) << error;
+}
+
+// Two threads saving one file (two stores of one preferences file, photos of
+// one player) shared the temporary file's name: one's save failed, or its
+// clean-up deleted the other's temporary file, or a truncated one was renamed
+// into place. Every save succeeds and readers only ever see a whole file.
+TEST(AtomicWrite, ThreadsSavingOneFileAtOnceEachSucceedAndNeverTearIt)
+{
+    ScratchFolder folder("atomic-write");
+    const std::string path = folder.File("shared.prefs");
+    constexpr size_t kSize = 128 * 1024;
+    constexpr int kSaves = 60;
+    std::atomic<int> failedSaves{0};
+    std::atomic<int> tornReads{0};
+    std::string firstError;
+    std::mutex errorLock;
+    const auto saver = [&](char fill) {
+        const std::string contents(kSize, fill);
+        for (int i = 0; i < kSaves; ++i)
+        {
+            std::string error;
+            if (!WriteFileAtomically(path, contents, error))
+            {
+                ++failedSaves;
+                std::lock_guard<std::mutex> lock(errorLock);
+                if (firstError.empty())
+                    firstError = error;
+            }
+            RemoveLeftoverTemporaries(path);
+            std::string read;
+            bool missing = false;
+            if (ReadWholeFile(path, read, missing, error) &&
+                (read.size() != kSize || read.find_first_not_of(read[0]) != std::string::npos))
+                ++tornReads;
+        }
+    };
+    std::thread first(saver, 'a');
+    std::thread second(saver, 'b');
+    first.join();
+    second.join();
+    EXPECT_EQ(failedSaves.load(), 0) << firstError;
+    EXPECT_EQ(tornReads.load(), 0);
+    EXPECT_NE(access((path + ".tmp-" + std::to_string(getpid())).c_str(), F_OK), 0) << "a temporary file was left";
 }
 
 namespace

@@ -2,6 +2,7 @@
 // banners, the achievement cache, views with the engine paused, and that no
 // answer ever comes inside the call that caused it.
 #include <gtest/gtest.h>
+#include <limits>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -121,6 +122,38 @@ TEST_P(GameServicePackageTest, ReportsConfirmWithTheIdentifierAndFailWithTheDesc
     ASSERT_EQ(cache.size(), 1u);
     EXPECT_NE(cache[0].payload.find(R"("identifier":"kills")"), std::string::npos) << cache[0].payload;
     EXPECT_NE(cache[0].payload.find(R"("identifier":"nonsense")"), std::string::npos) << "the report adds to the cache";
+}
+
+// Scripts pass the progress as a float: a NaN or infinite one is refused with
+// one error and a failed report, and neither the cache nor the service keeps it.
+TEST_P(GameServicePackageTest, AProgressThatIsNoNumberIsRefusedAndKeptNowhere)
+{
+    SignIn();
+    const struct
+    {
+        float percent;
+        const char* shown;
+    } hostile[] = {
+        {std::numeric_limits<float>::quiet_NaN(), "NaN"},
+        {std::numeric_limits<float>::infinity(), "infinity"},
+        {-std::numeric_limits<float>::infinity(), "infinity"},
+    };
+    for (const auto& c : hostile)
+    {
+        TestSupport::LogCapture log;
+        _gcsReportAchievement("kills", c.percent);
+        const std::vector<RecordedAnswer> answers = Settle();
+        ASSERT_EQ(answers.size(), 1u) << c.shown;
+        EXPECT_EQ(answers[0].method, "reportAchievementDidFail");
+        EXPECT_NE(answers[0].payload.find(c.shown), std::string::npos) << answers[0].payload;
+        EXPECT_EQ(log.CountContaining("of achievement 'kills' is not a number of percent"), 1u);
+    }
+    EXPECT_TRUE(SocialKit::Get().Reports().empty()) << "the service heard of it";
+    _gcsGetAchievements();
+    EXPECT_EQ(FakeGameServiceHost::TakeAnswers(), (std::vector<RecordedAnswer>{Answer("achievementsDidLoad", "[]")}));
+
+    _gcsReportAchievement("kills", 250.0f);
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer("reportAchievementDidFinish", "kills")}));
 }
 
 TEST_P(GameServicePackageTest, ResetEmptiesTheCacheOnlyWhenItSucceeds)
