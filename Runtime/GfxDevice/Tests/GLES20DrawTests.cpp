@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 #include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -230,6 +232,64 @@ TEST_F(GLES20DrawTest, VBODrawsConvertQuadsAndCountPrimitives)
     stats.ClearCounters();
     vbo.DrawVBO(assigns, 0, 10, kPrimitivePoints, 0, 8);
     EXPECT_EQ(stats.primitives, 10);
+}
+
+// The buffer draws the indices it was given after their source changed or went away, as a mesh that
+// keeps no indices of its own (or the render thread's reused scratch) leaves them: quads, small dynamic
+// indices drawn from client memory and an index buffer rebuilt after the context was lost.
+TEST_F(GLES20DrawTest, IndicesAreDrawnAsUploadedAfterTheirSourceChangesOrIsFreed)
+{
+    struct SourcelessDraw
+    {
+        const char* what;
+        bool dynamic;
+        int topology;
+        std::vector<uint16_t> drawn;
+    };
+    const SourcelessDraw cases[] = {
+        {"static quads", false, kPrimitiveQuads, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}},
+        {"dynamic quads", true, kPrimitiveQuads, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}},
+        {"dynamic triangles from client memory", true, kPrimitiveTriangles, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"static triangles from the index buffer", false, kPrimitiveTriangles, {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    std::vector<float> positions(8 * 3, 0.0F);
+    const ChannelAssigns assigns = PositionAssigns();
+    for (const SourcelessDraw& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GLES2VBO& vbo = NewVBO();
+        vbo.SetIndicesDynamic(c.dynamic);
+        vbo.UpdateVertexData(PositionOnlyData(positions));
+        std::vector<uint16_t> source = {0, 1, 2, 3, 4, 5, 6, 7};
+        IndexBufferData data;
+        data.indices = source.data();
+        data.count = static_cast<int32_t>(source.size());
+        vbo.UpdateIndexData(data);
+        EXPECT_EQ(vbo.UsesIndexBuffer(), !c.dynamic);
+        std::fill(source.begin(), source.end(), uint16_t{7});
+        DrawRecorder draws;
+        vbo.DrawVBO(assigns, 0, 8, c.topology, 0, 8);
+        ASSERT_EQ(draws.Draws().size(), 1U);
+        EXPECT_EQ(draws.Draws()[0].indices, c.drawn) << "after the source changed";
+
+        source.clear();
+        source.shrink_to_fit();
+        vbo.MarkBuffersLost();
+        vbo.Recreate();
+        EXPECT_FALSE(vbo.IsIndexBufferLost());
+        vbo.DrawVBO(assigns, 0, 8, c.topology, 0, 8);
+        ASSERT_EQ(draws.Draws().size(), 2U);
+        EXPECT_EQ(draws.Draws()[1].indices, c.drawn) << "after the source was freed and the context lost";
+
+        // A range past the indices read from client memory draws nothing.
+        if (c.dynamic || c.topology == kPrimitiveQuads)
+        {
+            TestSupport::LogCapture log;
+            vbo.DrawVBO(assigns, 8, 8, c.topology, 0, 8);
+            EXPECT_EQ(draws.Draws().size(), 2U);
+            EXPECT_EQ(log.Errors(), std::vector<std::string>{"Cannot draw 8 indices from index 4: the buffer holds 8"});
+        }
+    }
 }
 
 TEST_F(GLES20DrawTest, ChunksReserveInSteps_DrawQuadsThroughTheSharedIndicesAndSkipEmptyReleases)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <memory>
 #include <vector>
@@ -908,8 +909,8 @@ TEST_F(GfxDeviceClientRecordingTest, UploadsReachTheRealDeviceWithTheirBytes)
     }
 }
 
-// An index record with a count but no indices still carries 2 x count bytes,
-// which the worker reads: the commands after it arrive whole and in order.
+// An index record with a count but no indices carries the count and no index
+// bytes: the commands after it arrive whole and in order.
 TEST_F(GfxDeviceClientRecordingTest, IndexDataWithACountButNoIndicesKeepsTheStreamInStep)
 {
     VBO* vbo = m_Client->CreateVBO();
@@ -941,6 +942,53 @@ TEST_F(GfxDeviceClientRecordingTest, IndexDataWithACountButNoIndicesKeepsTheStre
     EXPECT_EQ(uploads.back().indices, indices);
     m_Client->DeleteVBO(vbo);
     Sync();
+}
+
+// Index data with a count but no indices reaches the real buffer as no indices, on either path, and
+// the threaded client sends no bytes for them (a count near the largest would have been gigabytes).
+TEST(ThreadedVBOIndexData, ACountWithoutIndicesReachesTheRealBufferAsNoIndicesOnEitherPath)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded);
+        auto* real = new RecordingGfxDevice();
+        GfxDeviceClient client(real, threaded, 65536);
+        VBO* vbo = client.CreateVBO();
+        client.FinishRendering();
+        auto* realVBO = dynamic_cast<RecordingVBO*>(static_cast<ThreadedVBO*>(vbo)->GetRealBufferSlot()->load());
+        ASSERT_NE(realVBO, nullptr);
+        const std::vector<uint16_t> indices = {0, 1, 2, 2, 1, 3};
+        for (int32_t count : {6, 20000, std::numeric_limits<int32_t>::max()})
+        {
+            IndexBufferData data;
+            data.indices = indices.data();
+            data.count = 6;
+            data.topologyMask = 1;
+            vbo->UpdateIndexData(data);
+            client.FinishRendering();
+            ASSERT_EQ(realVBO->m_IndexUploads.back().indices, indices) << count;
+
+            CommandStreamBuffer& stream = client.GetCommandStream();
+            const auto* before = static_cast<uint8_t*>(stream.ReserveWrite(0, 4));
+            data.indices = nullptr;
+            data.count = count;
+            vbo->UpdateIndexData(data);
+            if (threaded)
+            {
+                const auto* after = static_cast<uint8_t*>(stream.ReserveWrite(0, 4));
+                EXPECT_LT(static_cast<size_t>(after - before), 64u) << count;
+            }
+            client.FinishRendering();
+            const RecordingVBO::IndexUpload& upload = realVBO->m_IndexUploads.back();
+            ASSERT_EQ(upload.descriptor.indices, nullptr) << count;
+            EXPECT_EQ(upload.descriptor.count, count);
+            EXPECT_EQ(upload.descriptor.topologyMask, 1u);
+            EXPECT_TRUE(upload.indices.empty()) << count;
+        }
+        EXPECT_EQ(realVBO->m_IndexUploads.size(), 6u);
+        client.DeleteVBO(vbo);
+        client.FinishRendering();
+    }
 }
 
 // The worker's calls carry the real surfaces of the client's records, and the

@@ -1,8 +1,10 @@
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
+#include <algorithm>
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -135,8 +137,13 @@ void GLES2VBO::UploadVertices(bool recreate)
 
 void GLES2VBO::UpdateIndexData(const IndexBufferData& buffer)
 {
-    m_Indices = buffer.indices;
-    m_IndexCount = buffer.count;
+    // Kept here: quads and small dynamic indices are drawn from client memory and a lost index buffer is
+    // rebuilt from them, while the caller's array may be freed once the buffer holds them (a mesh keeping
+    // no indices) or be reused at once (the render thread's scratch). No indices is none, whatever the count.
+    const int count = buffer.indices != nullptr ? std::max(buffer.count, 0) : 0;
+    m_IndexCopy.assign(buffer.indices, buffer.indices + count);
+    m_Indices = count > 0 ? m_IndexCopy.data() : nullptr;
+    m_IndexCount = count;
     UploadIndices();
 }
 
@@ -171,6 +178,14 @@ void GLES2VBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, 
                        uint32_t, uint32_t vertexCount)
 {
     const unsigned arrayBuffer = m_UsesVertexBuffers ? m_VertexBuffers[m_CurrentBuffer] : 0;
+    // Indices read from client memory come from the copy: a range past it draws nothing.
+    const bool fromClientMemory = topology == kPrimitiveQuads || !m_UsesIndexBuffer;
+    if (fromClientMemory && uint64_t(firstIndexByte / 2) + indexCount > uint64_t(m_IndexCount))
+    {
+        ErrorString(FormatString("Cannot draw %u indices from index %u: the buffer holds %d", indexCount,
+                                 firstIndexByte / 2, m_IndexCount));
+        return;
+    }
     if (topology == kPrimitiveQuads)
     {
         if (m_Indices == nullptr)
@@ -344,6 +359,7 @@ void GLES2VBO::Recreate()
     MarkBuffersLost();
     if (m_PackedSize > 0)
         UploadVertices(true);
-    if (m_IndexBufferSize > 0)
+    // The indices are rebuilt from the copy, whether they were in a buffer or drawn from client memory.
+    if (m_IndexBufferSize > 0 || m_IndexCount > 0)
         UploadIndices();
 }

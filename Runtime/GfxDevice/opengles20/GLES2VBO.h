@@ -5,8 +5,8 @@
 
 // The vertex and index data of one mesh for the ES 2.0 device. Small dynamic
 // data is drawn straight from client memory; the rest lives in GL buffers, a
-// ring of three when a stream is rewritten often. Indices are not copied:
-// the caller's array must outlive the draws.
+// ring of three when a stream is rewritten often. Indices are copied: the
+// caller's array may go once the update returns.
 class GLES2VBO : public BufferedVBO
 {
 public:
@@ -46,6 +46,7 @@ private:
     bool HasDynamicStream() const;
 
     ChannelInfo m_DrawChannels[kShaderChannelCount];
+    std::vector<uint16_t> m_IndexCopy;
     const uint16_t* m_Indices = nullptr;
     int m_IndexCount = 0;
     unsigned m_VertexBuffers[3] = {0, 0, 0};

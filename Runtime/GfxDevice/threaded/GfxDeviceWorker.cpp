@@ -391,8 +391,9 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
         IndexBufferData data;
         data.count = reader.ReadValue<int32_t>();
         data.topologyMask = reader.ReadValue<uint32_t>();
-        const uint8_t* indices = reader.ReadPayload(2 * size_t(data.count > 0 ? data.count : 0), m_Scratch);
-        data.indices = data.count > 0 ? reinterpret_cast<const uint16_t*>(indices) : nullptr;
+        // Without indices the record has no bytes after it; the real buffer is told the count with none.
+        if (reader.ReadValue<uint32_t>() != 0)
+            data.indices = reinterpret_cast<const uint16_t*>(reader.ReadPayload(2 * size_t(data.count), m_Scratch));
         if (vbo != nullptr)
             vbo->UpdateIndexData(data);
         break;

@@ -111,25 +111,20 @@ void ThreadedVBO::UpdateIndexData(const IndexBufferData& buffer)
         WriteSlotCommand(kGfxCmd_VBO_UpdateIndexData);
         GfxCommandWriter& writer = m_Client.GetWriter();
         const int32_t count = buffer.count > 0 ? buffer.count : 0;
+        // A count with no indices goes as it is, marked as having none: the worker hands the real
+        // buffer no indices, as the direct path does, and no bytes follow for it to read.
+        const bool hasIndices = buffer.indices != nullptr && count > 0;
         writer.WriteValue<int32_t>(count);
         writer.WriteValue<uint32_t>(buffer.topologyMask);
-        // The reader takes 2 x count bytes whatever the record holds: without
-        // indices they go as zeros, or the worker would lose step (a large
-        // payload goes in chunks, which copy from a source).
-        std::vector<uint16_t> zeros;
-        const void* indices = buffer.indices;
-        if (indices == nullptr && count > 0)
-        {
-            zeros.assign(static_cast<size_t>(count), 0);
-            indices = zeros.data();
-        }
-        writer.WritePayload(indices, 2 * size_t(count));
+        writer.WriteValue<uint32_t>(hasIndices ? 1u : 0u);
+        if (hasIndices)
+            writer.WritePayload(buffer.indices, 2 * size_t(count));
     }
     else if (VBO* real = DirectBuffer())
     {
         real->UpdateIndexData(buffer);
     }
-    m_IndexDataSize = 2 * (buffer.count > 0 ? buffer.count : 0);
+    m_IndexDataSize = buffer.indices != nullptr && buffer.count > 0 ? 2 * int64_t(buffer.count) : 0;
     m_IndexLost = false;
 }
 

@@ -56,7 +56,7 @@ private:
     std::atomic<VBO*>* m_Slot;
     VBO* m_Direct = nullptr;
     int32_t m_VertexDataSize = 0;
-    int32_t m_IndexDataSize = 0;
+    int64_t m_IndexDataSize = 0;
     bool m_NoClientCopy = false;
     bool m_VertexLost = false;
     bool m_IndexLost = false;

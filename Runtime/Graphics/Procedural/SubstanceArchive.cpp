@@ -32,8 +32,9 @@ SubstanceArchive::~SubstanceArchive()
     FindAllObjectsOfClass(ProceduralMaterial::kClassID, &materials, false);
     for (Object* material : materials)
         static_cast<ProceduralMaterial*>(material)->ForgetPackage(this);
-    for (auto& entry : m_LinkedData)
-        FreeWithLabel(entry.second, kMemSubstance);
+    for (auto& prototype : m_LinkedData)
+        for (auto& entry : prototype.second)
+            FreeWithLabel(entry.second, kMemSubstance);
     m_LinkedData.clear();
 }
 
@@ -49,12 +50,24 @@ ORVEL_INSTANTIATE_TRANSFER(SubstanceArchive);
 const void* SubstanceArchive::GetLinkedData(const std::string& prototype) const
 {
     auto found = m_LinkedData.find(prototype);
-    return found != m_LinkedData.end() ? found->second : nullptr;
+    return found != m_LinkedData.end() && !found->second.empty() ? found->second.front().second : nullptr;
 }
 
-bool SubstanceArchive::SaveLinkedData(const std::string& prototype, const void* data, size_t size)
+const void* SubstanceArchive::GetLinkedData(const std::string& prototype, const std::string& outputs) const
 {
-    if (m_LinkedData.count(prototype) != 0)
+    auto found = m_LinkedData.find(prototype);
+    if (found == m_LinkedData.end())
+        return nullptr;
+    for (const auto& entry : found->second)
+        if (entry.first == outputs)
+            return entry.second;
+    return nullptr;
+}
+
+bool SubstanceArchive::SaveLinkedData(const std::string& prototype, const std::string& outputs, const void* data,
+                                      size_t size)
+{
+    if (GetLinkedData(prototype, outputs) != nullptr)
     {
         WarningString("Trying to save linked substance data to a package that already has it");
         return false;
@@ -67,6 +80,6 @@ bool SubstanceArchive::SaveLinkedData(const std::string& prototype, const void* 
         return false;
     }
     std::memcpy(block, data, size);
-    m_LinkedData[prototype] = block;
+    m_LinkedData[prototype].emplace_back(outputs, block);
     return true;
 }

@@ -2,6 +2,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
 
@@ -25,9 +26,14 @@ public:
     size_t GetPackageSize() const { return m_PackageData.size(); }
     void SetPackageData(std::vector<uint8_t> data) { m_PackageData = std::move(data); }
 
-    bool HasLinkedData(const std::string& prototype) const { return m_LinkedData.count(prototype) != 0; }
+    // Linked data is kept per prototype and per set of declared outputs (`outputs`, a key the linker
+    // forms): a link holds only the outputs it was made with, in their formats, mip counts and channel
+    // layouts, so a material reuses one only when its outputs are declared the same. The forms without
+    // `outputs` answer for any data of the prototype, the first saved.
+    bool HasLinkedData(const std::string& prototype) const { return GetLinkedData(prototype) != nullptr; }
     const void* GetLinkedData(const std::string& prototype) const;
-    bool SaveLinkedData(const std::string& prototype, const void* data, size_t size);
+    const void* GetLinkedData(const std::string& prototype, const std::string& outputs) const;
+    bool SaveLinkedData(const std::string& prototype, const std::string& outputs, const void* data, size_t size);
 
     // The state of the link now running.
     bool m_Pushed = false;
@@ -35,7 +41,8 @@ public:
 
 private:
     std::vector<uint8_t> m_PackageData;
-    std::map<std::string, void*> m_LinkedData;
+    // Per prototype, each saved output key with its data, in the order saved.
+    std::map<std::string, std::vector<std::pair<std::string, void*>>> m_LinkedData;
 };
 
 class ProceduralMaterial;

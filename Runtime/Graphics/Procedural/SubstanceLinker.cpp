@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory.h"
 #include "Runtime/Core/Threads.h"
@@ -107,6 +108,32 @@ int OutputFormatCode(TextureFormat format)
     case ETC_RGB4: return ptk::kOutputETC1;
     default: return -1;
     }
+}
+
+// What a package-linked material's stored link is found by besides its prototype: everything its
+// outputs are declared with (ShuffleOutputs), in order. Materials of one prototype share a stored link
+// only when this is the same; one declaring other outputs, formats, mip counts or channel layouts would
+// otherwise render the outputs the stored link was made for.
+std::string DeclaredOutputsKey(ProceduralMaterial& material)
+{
+    std::string key;
+    for (const ProceduralTexture* texture : material.GetOutputTextures())
+    {
+        if (texture == nullptr)
+            continue;
+        key += FormatString("%u:%d:%d:%d:%d:%u:%d;", texture->GetPackageUID(), static_cast<int>(texture->GetUploadFormat()),
+                            static_cast<int>(texture->GetMipmaps()), static_cast<int>(texture->GetLightmapFormat()),
+                            static_cast<int>(texture->GetAlphaSource()),
+                            static_cast<uint32_t>(texture->GetAlphaSourceUID() >> 32),
+                            texture->IsAlphaSourceGrayscale() ? 1 : 0);
+    }
+    if (material.HasFlags(kProceduralFixedLinked))
+        for (const SubstanceInput& input : material.GetInputs())
+            if (IsFixedLinkedName(input.name))
+                key += FormatString("%s=%d,%d,%d,%d;", input.name.c_str(), SaturatingTruncate(input.value.scalar[0]),
+                                    SaturatingTruncate(input.value.scalar[1]), SaturatingTruncate(input.value.scalar[2]),
+                                    SaturatingTruncate(input.value.scalar[3]));
+    return key;
 }
 
 void MarkUnusable(const std::vector<ProceduralMaterial*>& materials)
@@ -328,7 +355,9 @@ void PackSubstances(std::vector<ProceduralMaterial*>& materials)
     }
     ProceduralMaterial* single = linked.size() == 1 && linked.front()->HasFlags(kProceduralPackageLinked) ? linked.front() : nullptr;
     SubstanceArchive* singleArchive = single != nullptr ? single->GetPackage() : nullptr;
-    const bool reuse = single != nullptr && singleArchive->HasLinkedData(single->GetPrototypeName());
+    const std::string outputsKey = single != nullptr ? DeclaredOutputsKey(*single) : std::string();
+    const void* stored = single != nullptr ? singleArchive->GetLinkedData(single->GetPrototypeName(), outputsKey) : nullptr;
+    const bool reuse = stored != nullptr;
     const void* data = nullptr;
     size_t size = 0;
     if (!reuse && ptk::LinkerLink(linker, &data, &size) != 0)
@@ -343,11 +372,13 @@ void PackSubstances(std::vector<ProceduralMaterial*>& materials)
     size_t handleSize = size;
     if (single != nullptr)
     {
-        if (!reuse && !singleArchive->SaveLinkedData(single->GetPrototypeName(), data, size))
+        if (!reuse && !singleArchive->SaveLinkedData(single->GetPrototypeName(), outputsKey, data, size))
             WarningString(FormatString("Failed to save SBSBIN data for material %s", single->GetName()));
-        if (singleArchive->HasLinkedData(single->GetPrototypeName()))
+        if (!reuse)
+            stored = singleArchive->GetLinkedData(single->GetPrototypeName(), outputsKey);
+        if (stored != nullptr)
         {
-            record->data = const_cast<void*>(singleArchive->GetLinkedData(single->GetPrototypeName()));
+            record->data = const_cast<void*>(stored);
             record->ownsData = false;
             handleSize = reuse ? 0 : size;
         }

@@ -81,6 +81,72 @@ TEST_F(ProceduralLinkTest, APackageLinkedMaterialLinksOnceAndLaterLinksReuseTheS
     EXPECT_EQ(FirstPixel(second, 0), (std::vector<uint8_t>{10, 20, 30, 10}));
 }
 
+// Renderer copies link alone and keep their link in the package for the next copy of the prototype. A
+// copy whose outputs differ in which outputs, upload format, mip count or channel layout renders what a
+// link of its own outputs renders; copies with the same outputs still share one stored link.
+TEST_F(ProceduralLinkTest, RendererCopiesOfOnePrototypeWithOtherOutputsRenderTheirOwnOutputs)
+{
+    struct CopiedOutput
+    {
+        const char* what;
+        uint32_t packageUid;
+        TextureFormat uploadFormat;
+        int32_t mipmaps;
+        int32_t lightmapFormat;
+        bool linksAnew;
+    };
+    const CopiedOutput cases[] = {
+        {"the first copy's outputs", kCheckerUid, RGBA32, 0, 0, true},
+        {"the same outputs", kCheckerUid, RGBA32, 0, 0, false},
+        {"another output", kTintedUid, RGBA32, 0, 0, true},
+        {"another upload format", kCheckerUid, ARGB32, 0, 0, true},
+        {"another mip count", kCheckerUid, RGBA32, 3, 0, true},
+        {"another channel layout", kCheckerUid, RGBA32, 0, 4, true},
+        {"another output again", kTintedUid, RGBA32, 0, 0, false},
+    };
+    SubstanceArchive& archive = NewArchive();
+    auto output = [&](const CopiedOutput& c) -> ProceduralTexture& {
+        ProceduralTexture& texture = NewOutput(c.packageUid);
+        texture.OverrideUploadFormat(c.uploadFormat);
+        texture.SetMipmaps(c.mipmaps);
+        texture.SetLightmapFormat(c.lightmapFormat);
+        return texture;
+    };
+    auto generated = [&](ProceduralMaterial& material) {
+        System().QueueGeneration(&material);
+        RunWorkerSteps(1);
+        System().Update(false);
+        const std::vector<UploadCall> uploads = UploadsOf(*material.GetOutputTextures()[0]);
+        return uploads.empty() ? std::vector<uint8_t>() : uploads.back().data;
+    };
+    for (const CopiedOutput& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Log.Clear();
+        // What a link of these outputs alone renders.
+        ProceduralMaterial& alone = NewMaterial(&archive, {&output(c)});
+        Link({&alone});
+        const std::vector<uint8_t> expected = generated(alone);
+        ASSERT_FALSE(expected.empty());
+
+        ProceduralMaterial& source = NewMaterial(&archive, {&output(c)});
+        auto* copy = dynamic_cast<ProceduralMaterial*>(Material::InstantiateForRenderer(&source, &archive, 1));
+        ASSERT_NE(copy, nullptr);
+        m_Objects.insert(m_Objects.begin(), copy);
+        ASSERT_TRUE(copy->HasFlags(kProceduralPackageLinked));
+        const uint64_t links = ptk::GetKitCounters().links;
+        copy->RequestRegeneration();
+        ASSERT_NE(copy->GetOutputTextures()[0], nullptr);
+        m_Objects.insert(m_Objects.begin(), copy->GetOutputTextures()[0]);
+        RunWorkerSteps(1);
+        ASSERT_NE(copy->GetKitHandle(), nullptr);
+        EXPECT_EQ(ptk::GetKitCounters().links, links + (c.linksAnew ? 1 : 0));
+        EXPECT_EQ(generated(*copy), expected);
+        EXPECT_EQ(copy->GetOutputTextures()[0]->GetState(), ProceduralTexture::kGenerated);
+        EXPECT_TRUE(m_Log.Errors().empty());
+    }
+}
+
 TEST_F(ProceduralLinkTest, BuiltInInputsAbsentFromTheHandleDoNotFailAFixedLinkedMaterial)
 {
     ProceduralMaterial& material = LinkedMaterial(1, kProceduralFixedLinked);
