@@ -1,50 +1,83 @@
 #include "Runtime/Persistence/LoadedObjectBatch.h"
 #include "Runtime/BaseObject/Objects.h"
 
-namespace
+LoadedObjectBatch::Loaded LoadedObjectBatch::Enter(Object& object, AwakeMode awakeMode)
 {
-// Null when a check or wake-up of the batch destroyed the object meanwhile.
-Object* StillAlive(InstanceID id, Object* object)
-{
-    return FindLiveObject(id) == object ? object : nullptr;
+    const Loaded loaded{object.GetInstanceID(), &object, awakeMode, ++m_Loads};
+    // Only an object that left the id table during a pass can come back as
+    // a new object where it was: before that, a load is its id's only one.
+    if (m_Passes > 0 && CountObjectWithdrawals() != m_WithdrawalsAtStart)
+        m_Reloads[loaded.id] = loaded.load;
+    return loaded;
 }
-} // namespace
+
+Object* LoadedObjectBatch::Current(const Loaded& loaded) const
+{
+    // Null when a check or wake-up of the batch destroyed the object meanwhile.
+    if (FindLiveObject(loaded.id) != loaded.object)
+        return nullptr;
+    if (!m_Reloads.empty())
+    {
+        const auto latest = m_Reloads.find(loaded.id);
+        if (latest != m_Reloads.end() && latest->second != loaded.load)
+            return nullptr; // unloaded and loaded anew: the new load wakes it
+    }
+    return loaded.object;
+}
+
+void LoadedObjectBatch::BeginPass()
+{
+    if (m_Passes++ == 0)
+        m_WithdrawalsAtStart = CountObjectWithdrawals();
+}
+
+void LoadedObjectBatch::EndPass()
+{
+    if (--m_Passes == 0)
+        m_Reloads.clear();
+}
 
 Object* LoadedObjectBatch::Add(Object& object, AwakeMode awakeMode)
 {
-    const Loaded loaded{object.GetInstanceID(), &object, awakeMode};
+    const Loaded loaded = Enter(object, awakeMode);
     if (m_Checking)
     {
         m_Added.push_back(loaded); // the batch being checked takes it
         return &object;
     }
+    BeginPass();
     if (!m_Added.empty())
     {
         m_Added.push_back(loaded);
         std::vector<Loaded> checked = CheckAdded();
         Awake(checked);
         KeepStorage(checked);
-        return StillAlive(loaded.id, loaded.object);
+        EndPass();
+        return FindLiveObject(loaded.id) == loaded.object ? loaded.object : nullptr;
     }
     // A batch of one (every object loaded on demand starts one): checked
     // and woken without going through the batch's storage, unless its check
     // loads further objects, which then join it and wake after it.
     m_Checking = true;
-    if (Object* alive = StillAlive(loaded.id, loaded.object))
+    if (Object* alive = Current(loaded))
         alive->CheckConsistency();
     m_Checking = false;
     if (m_Added.empty())
     {
-        if (Object* alive = StillAlive(loaded.id, loaded.object))
+        if (Object* alive = Current(loaded))
             alive->AwakeAfterLoad(awakeMode);
-        return StillAlive(loaded.id, loaded.object);
     }
-    std::vector<Loaded> loadedByCheck = CheckAdded();
-    if (Object* alive = StillAlive(loaded.id, loaded.object))
-        alive->AwakeAfterLoad(awakeMode);
-    Awake(loadedByCheck);
-    KeepStorage(loadedByCheck);
-    return StillAlive(loaded.id, loaded.object);
+    else
+    {
+        std::vector<Loaded> loadedByCheck = CheckAdded();
+        if (Object* alive = Current(loaded))
+            alive->AwakeAfterLoad(awakeMode);
+        Awake(loadedByCheck);
+        KeepStorage(loadedByCheck);
+    }
+    EndPass();
+    // The live object of the id, even one loaded anew where it was.
+    return FindLiveObject(loaded.id) == loaded.object ? loaded.object : nullptr;
 }
 
 void LoadedObjectBatch::Add(Object* const* objects, size_t count, AwakeMode awakeMode)
@@ -52,12 +85,14 @@ void LoadedObjectBatch::Add(Object* const* objects, size_t count, AwakeMode awak
     if (count == 0)
         return;
     for (size_t i = 0; i < count; ++i)
-        m_Added.push_back(Loaded{objects[i]->GetInstanceID(), objects[i], awakeMode});
+        m_Added.push_back(Enter(*objects[i], awakeMode));
     if (m_Checking)
         return; // the batch being checked takes them
+    BeginPass();
     std::vector<Loaded> checked = CheckAdded();
     Awake(checked);
     KeepStorage(checked);
+    EndPass();
 }
 
 void LoadedObjectBatch::KeepStorage(std::vector<Loaded>& checked)
@@ -73,6 +108,16 @@ void LoadedObjectBatch::KeepStorage(std::vector<Loaded>& checked)
 
 void LoadedObjectBatch::CheckAndAwake(AwakeAfterLoadQueue& queue, AwakeMode awakeMode)
 {
+    // The queue's objects are loads too: one of them may be an object of a
+    // batch under way, unloaded and loaded anew, which the queue wakes.
+    if (m_Passes > 0 && CountObjectWithdrawals() != m_WithdrawalsAtStart)
+    {
+        for (int index = 0; index < AwakeAfterLoadQueue::kQueueCount; ++index)
+        {
+            for (size_t i = 0; i < queue.QueueSize(index); ++i)
+                m_Reloads[queue.InstanceIdAt(index, i)] = ++m_Loads;
+        }
+    }
     if (m_Checking)
     {
         // Started from inside a check: the queue is a batch of its own.
@@ -80,6 +125,7 @@ void LoadedObjectBatch::CheckAndAwake(AwakeAfterLoadQueue& queue, AwakeMode awak
         queue.AwakeAll(awakeMode);
         return;
     }
+    BeginPass();
     m_Checking = true;
     queue.CheckConsistencyAll();
     m_Checking = false;
@@ -87,6 +133,7 @@ void LoadedObjectBatch::CheckAndAwake(AwakeAfterLoadQueue& queue, AwakeMode awak
     queue.AwakeAll(awakeMode);
     Awake(loadedByChecks);
     KeepStorage(loadedByChecks);
+    EndPass();
 }
 
 std::vector<LoadedObjectBatch::Loaded> LoadedObjectBatch::CheckAdded()
@@ -96,7 +143,7 @@ std::vector<LoadedObjectBatch::Loaded> LoadedObjectBatch::CheckAdded()
     for (size_t i = 0; i < m_Added.size(); ++i)
     {
         const Loaded loaded = m_Added[i];
-        if (Object* object = StillAlive(loaded.id, loaded.object))
+        if (Object* object = Current(loaded))
             object->CheckConsistency();
     }
     std::vector<Loaded> checked;
@@ -105,11 +152,11 @@ std::vector<LoadedObjectBatch::Loaded> LoadedObjectBatch::CheckAdded()
     return checked;
 }
 
-void LoadedObjectBatch::Awake(const std::vector<Loaded>& objects)
+void LoadedObjectBatch::Awake(const std::vector<Loaded>& objects) const
 {
     for (const Loaded& loaded : objects)
     {
-        if (Object* object = StillAlive(loaded.id, loaded.object))
+        if (Object* object = Current(loaded))
             object->AwakeAfterLoad(loaded.awakeMode);
     }
 }

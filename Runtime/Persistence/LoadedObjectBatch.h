@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
 
@@ -36,19 +38,41 @@ public:
     void CheckAndAwake(AwakeAfterLoadQueue& queue, AwakeMode awakeMode);
 
 private:
+    // One load of an object, numbered. A check or wake-up may unload an
+    // object of the batch and load it again under its id, and the heap may
+    // put the new object at the old one's address: neither the id nor the
+    // address tells them apart, the number does. The batch checks and wakes
+    // an object for its latest load only.
     struct Loaded
     {
         InstanceID id;
         Object* object;
         AwakeMode awakeMode;
+        uint64_t load;
     };
+
+    Loaded Enter(Object& object, AwakeMode awakeMode);
+    // The object while it is live and this is its latest load; else null.
+    Object* Current(const Loaded& loaded) const;
+    void BeginPass();
+    void EndPass();
 
     // Checks every added object, the ones those checks add included, and
     // hands them back for waking; the batch is empty again afterwards.
     std::vector<Loaded> CheckAdded();
-    static void Awake(const std::vector<Loaded>& objects);
+    void Awake(const std::vector<Loaded>& objects) const;
     void KeepStorage(std::vector<Loaded>& checked);
 
     std::vector<Loaded> m_Added;
     bool m_Checking = false;
+    uint64_t m_Loads = 0;
+    // Passes (checks and wake-ups of batches) under way, nested ones included.
+    int m_Passes = 0;
+    // Objects that left the id table when the outermost pass began: until
+    // that changes no object of a batch can have been loaded anew, and
+    // nothing is noted.
+    uint64_t m_WithdrawalsAtStart = 0;
+    // The latest load of each id loaded after an object left the id table
+    // during the outermost pass.
+    std::unordered_map<InstanceID, uint64_t> m_Reloads;
 };

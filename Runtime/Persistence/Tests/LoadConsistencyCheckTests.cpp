@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -198,3 +201,176 @@ INSTANTIATE_TEST_SUITE_P(OnDemandAndParked, LoadConsistencyCheckDestroyingTheFir
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "ParkedThenTakenOver" : "OnDemand");
                          });
+
+namespace
+{
+// Hands the block freed last back to the next request of its size, as a
+// pool or a size-class heap does: an object unloaded and loaded again at
+// once lands where it was.
+class ReloadReusingHeap : public BaseAllocator
+{
+public:
+    ReloadReusingHeap() : BaseAllocator("ReloadReusingHeap") {}
+    ~ReloadReusingHeap() override
+    {
+        for (const auto& block : m_Blocks)
+            std::free(block.first);
+    }
+    void* Allocate(size_t size, int) override
+    {
+        for (auto it = m_Freed.rbegin(); it != m_Freed.rend(); ++it)
+        {
+            if (m_Blocks.at(*it) == size)
+            {
+                void* block = *it;
+                m_Freed.erase(std::next(it).base());
+                return block;
+            }
+        }
+        void* block = std::aligned_alloc(16, (size + 15) / 16 * 16);
+        if (block != nullptr)
+            m_Blocks[block] = size;
+        return block;
+    }
+    void Deallocate(void* p) override { m_Freed.push_back(p); }
+    bool OwnsBlock(const void* p) const override { return m_Blocks.count(const_cast<void*>(p)) != 0; }
+
+private:
+    std::map<void*, size_t> m_Blocks;
+    std::vector<void*> m_Freed;
+};
+
+const MemoryLabel kReloadReusingLabel = static_cast<MemoryLabel>(263);
+
+// A recorded asset made under the reusing heap's label, whichever label its
+// loader asks for; it can run a hook as it wakes.
+class ReloadReusingAsset : public RecordedAsset
+{
+    ORVEL_OBJECT_CLASS(ReloadReusingAsset, RecordedAsset, 177)
+public:
+    ReloadReusingAsset(MemoryLabel label, ObjectCreationMode mode) : RecordedAsset(label, mode) {}
+    static Object* Produce(MemoryLabel, ObjectCreationMode mode)
+    {
+        return new (AllocateObjectBlock(sizeof(ReloadReusingAsset), kReloadReusingLabel))
+            ReloadReusingAsset(kReloadReusingLabel, mode);
+    }
+    static void RegisterClass() { RegisterObjectClass<ReloadReusingAsset>(&Produce, false); }
+    static std::function<void(RecordedAsset&)>& DuringAwake()
+    {
+        static std::function<void(RecordedAsset&)> hook;
+        return hook;
+    }
+    void AwakeAfterLoad(AwakeMode mode) override
+    {
+        RecordedAsset::AwakeAfterLoad(mode);
+        if (DuringAwake())
+            DuringAwake()(*this);
+    }
+};
+
+class LoadConsistencyCheckReusingAddresses : public PersistentManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        PersistentManagerTest::SetUp();
+        ASSERT_TRUE(MemoryManager::RegisterCustomLabelAllocator(kReloadReusingLabel, &m_Heap));
+        AddClassCallbacks(ReloadReusingAsset::kClassID, &ReloadReusingAsset::RegisterClass, nullptr, nullptr, nullptr);
+        CallAllClassRegistrations();
+        // Asset 1 refers to asset 2.
+        SerializedFileWriter writer;
+        writer.AddObject(1, ReloadReusingAsset::kClassID,
+                         persistent_test::RecordedAssetBody({1, 1, kNoReference, {0, 2}}));
+        writer.AddObject(2, ReloadReusingAsset::kClassID,
+                         persistent_test::RecordedAssetBody({2, 2, kNoReference, kNoReference}));
+        ASSERT_TRUE(writer.WriteFile(m_Folder.File("reused.assets")));
+    }
+    void TearDown() override
+    {
+        ReloadReusingAsset::DuringAwake() = nullptr;
+        PersistentManagerTest::TearDown();
+        MemoryManager::UnregisterCustomLabelAllocator(kReloadReusingLabel);
+    }
+    InstanceID IdOf(int32_t pathId) { return m_Manager->InstanceIdFromPathAndPathId("reused.assets", pathId); }
+    // Unloads asset 2 (it stays loadable) and loads it again, by following
+    // the reference to it or by reading the whole file and integrating what
+    // it read: true when it came back where it was.
+    bool ReloadSecondInPlace(RecordedAsset& first, bool byIntegration)
+    {
+        Object* before = first.m_Other.Get();
+        const InstanceID id = IdOf(2);
+        DestroyObjectsByInstanceId(&id, 1);
+        if (byIntegration)
+        {
+            std::vector<int32_t> pathIds;
+            std::vector<InstanceID> ids;
+            EXPECT_FALSE(m_Manager->LoadFileOnLoadingThread("reused.assets", pathIds, ids, -1, false, nullptr));
+            m_Manager->IntegrateAllThreadedObjects();
+        }
+        return first.m_Other.Get() == before && before != nullptr;
+    }
+
+    ReloadReusingHeap m_Heap;
+};
+} // namespace
+
+// A check or a wake-up of a batch may unload an object of it and load it
+// again, and the heap may put the new object where the old one was: the
+// batch still checks and wakes the new object once, and never again as the
+// object it had (same id, same address) but which is gone.
+TEST_F(LoadConsistencyCheckReusingAddresses, AnObjectReloadedInPlaceByItsBatchIsCheckedAndWokenOnce)
+{
+    struct Case
+    {
+        const char* when;
+        bool inCheck; // else in the first asset's wake-up
+        bool byIntegration;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"in the check that loaded it", true, false, {"check 1", "check 2", "awake 1 1", "awake 2 1"}},
+        {"in a wake-up before its own, integrated", false, true,
+         {"check 1", "check 2", "awake 1 1", "check 2", "awake 2 3"}},
+        {"in a wake-up before its own", false, false,
+         {"check 1", "check 2", "awake 1 1", "check 2", "awake 2 1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.when);
+        m_Manager->UnloadFile("reused.assets");
+        LoadEvents().clear();
+        bool reloaded = false;
+        bool reloadedInPlace = false;
+        // Asset 1's check follows its reference, which brings asset 2 into the batch.
+        persistent_test::DuringCheck() = [&](RecordedAsset& asset) {
+            if (asset.m_Value != 1)
+                return;
+            asset.m_Other.Get();
+            if (c.inCheck && !reloaded)
+            {
+                reloaded = true;
+                reloadedInPlace = ReloadSecondInPlace(asset, c.byIntegration);
+            }
+        };
+        ReloadReusingAsset::DuringAwake() = [&](RecordedAsset& asset) {
+            if (!c.inCheck && asset.m_Value == 1 && !reloaded)
+            {
+                reloaded = true;
+                reloadedInPlace = ReloadSecondInPlace(asset, c.byIntegration);
+            }
+        };
+        Object* first = PPtr<Object>::Dereference(IdOf(1));
+        persistent_test::DuringCheck() = nullptr;
+        ReloadReusingAsset::DuringAwake() = nullptr;
+        ASSERT_NE(first, nullptr) << (Errors().empty() ? std::string() : Errors().front()) << LoadEvents().size();
+        ASSERT_TRUE(reloadedInPlace) << "the heap put the reloaded object where the unloaded one was";
+        EXPECT_EQ(LoadEvents(), c.events);
+        auto* second = dynamic_cast<RecordedAsset*>(FindLiveObject(IdOf(2)));
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->checks, 1);
+        EXPECT_EQ(second->awakeModes.size(), 1u);
+        EXPECT_TRUE(Errors().empty()) << Errors().front();
+        const InstanceID ids[] = {IdOf(1), IdOf(2)};
+        DestroyObjectsByInstanceId(ids, 2);
+    }
+}

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Serialize/ResourceImage.h"
@@ -90,6 +94,46 @@ TEST(ResourceImage, SideFileThatCannotBeReadCompletelyIsReported)
     EXPECT_EQ(log.Entries()[0].mode, kLogModeError);
     EXPECT_EQ(image.GetData(), nullptr);
     EXPECT_EQ(image.GetSize(), 0);
+}
+
+// A side file that holds fewer bytes when it is read than it had when it
+// was measured (cut short meanwhile): the kernel's attribute files behave
+// like that every time, measuring a page and reading a few bytes, which makes
+// the cut deterministic. The image keeps its size, what is missing reads as
+// zeros, and one error names the file.
+TEST(ResourceImage, SideFileCutShortSinceItWasMeasuredReadsAsZerosWhereItLostBytes)
+{
+    const char* const kShortAttribute = "/sys/devices/system/cpu/online";
+    std::ifstream attribute(kShortAttribute, std::ios::binary);
+    const std::string held((std::istreambuf_iterator<char>(attribute)), std::istreambuf_iterator<char>());
+    if (held.empty() || FileSizeOfPath(kShortAttribute) <= static_cast<int64_t>(held.size()))
+    {
+        GTEST_SKIP() << "no attribute file that reads shorter than its size";
+    }
+    TestSupport::TempDirectory directory("orvel-serialize");
+    const std::string path = directory.File("cut.res");
+    ASSERT_EQ(symlink(kShortAttribute, path.c_str()), 0);
+
+    // The heap has handed out and taken back an image of the same size just
+    // before: the buffer of the next one may hold old bytes, which must not show.
+    const int64_t measured = FileSizeOfPath(kShortAttribute);
+    {
+        const std::vector<uint8_t> old(static_cast<size_t>(measured), 0xAB);
+        ResourceImage earlier(directory.Write("earlier.res", old), false);
+        ASSERT_NE(earlier.GetData(), nullptr);
+    }
+    TestSupport::LogCapture log;
+    ResourceImage image(path, false);
+    ASSERT_EQ(image.GetSize(), static_cast<int32_t>(measured));
+    ASSERT_NE(image.GetData(), nullptr);
+    EXPECT_EQ(0, std::memcmp(image.GetData(), held.data(), held.size())) << "what the file holds is read";
+    const uint8_t* const end = image.GetData() + image.GetSize();
+    EXPECT_EQ(std::count(image.GetData() + held.size(), end, 0), end - (image.GetData() + held.size()))
+        << "what it lost reads as zeros";
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.Entries()[0].mode, kLogModeError);
+    EXPECT_NE(log.Entries()[0].message.find(path), std::string::npos) << log.Entries()[0].message;
+    EXPECT_NE(log.Entries()[0].message.find("reads as zeros"), std::string::npos) << log.Entries()[0].message;
 }
 
 TEST_F(ResourceImageFixture, ImageDataNeedsAnActiveLoadedImageAndStaysInsideIt)
