@@ -56,7 +56,8 @@ public:
     void ApplicationDidEnterBackground() override;
     void ApplicationWillEnterForeground() override;
     void ApplicationDidReceiveMemoryWarning() override;
-    // The engine's shutdown; no frame runs after it.
+    // The engine's shutdown; no frame runs after it, and later life-cycle,
+    // window events and starts (one an activation scheduled) reach no engine.
     void ApplicationWillTerminate() override;
     // The engine's graphics, the display list, the first scene, the game
     // shown, the display link, focus. Once only.
@@ -218,7 +219,8 @@ private:
     // Files the screenshot that the shown frame `frame` (the next to be
     // presented) must write, if any.
     void FileScreenshotsForFrame(uint64_t frame);
-    // At termination: the dump frames the run did not reach.
+    // At termination: the dump frames and the screenshot's last frame the
+    // run did not reach.
     void ReportUnwrittenDumps();
     void DeliverPointerAsTouch(const ScreenWindowEvent& event);
     bool CreateEAGLContextForSelection(int32_t api);

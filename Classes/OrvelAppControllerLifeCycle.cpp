@@ -80,6 +80,13 @@ bool OrvelAppController::ApplicationDidFinishLaunching(const ApplicationLaunchOp
 
 void OrvelAppController::StartOrvel()
 {
+    // A start that comes after the termination (one scheduled by an
+    // activation the quit overtook) would run an engine that is already down.
+    if (m_Terminated)
+    {
+        std::fprintf(stderr, "The application has terminated: the engine is not started\n");
+        return;
+    }
     SHELL_ASSERT_MSG(!m_EngineReady, "[OrvelAppController startOrvel:] called after Orvel has been initialized");
     EngineStartGraphics();
     DisplayManager::Instance().UpdateDisplayListInOrvel();
@@ -94,6 +101,9 @@ void OrvelAppController::ApplicationDidBecomeActive()
 {
     std::puts("-> applicationDidBecomeActive()");
     std::fflush(stdout);
+    // Once terminated, the life-cycle events reach no engine.
+    if (m_Terminated)
+        return;
     if (m_EngineReady)
     {
         if (m_Inactive)
@@ -112,6 +122,8 @@ void OrvelAppController::ApplicationWillResignActive()
 {
     std::puts("-> applicationWillResignActive()");
     std::fflush(stdout);
+    if (m_Terminated)
+        return;
     if (m_EngineReady)
     {
         EngineSetFocus(0);
@@ -134,7 +146,7 @@ void OrvelAppController::ApplicationWillEnterForeground()
 {
     std::puts("-> applicationWillEnterForeground()");
     std::fflush(stdout);
-    if (m_EngineReady && m_MainView != nullptr)
+    if (!m_Terminated && m_EngineReady && m_MainView != nullptr)
         m_MainView->RecreateGLESSurfaceIfNeeded();
 }
 

@@ -223,6 +223,9 @@ void OrvelAppController::RepaintDisplayLink()
 
 void OrvelAppController::Repaint()
 {
+    // No frame runs once the engine is down.
+    if (m_Terminated)
+        return;
     CheckOrientationRequest();
     if (m_MainView != nullptr)
         m_MainView->RecreateGLESSurfaceIfNeeded();

@@ -75,6 +75,12 @@ void OrvelAppController::FileScreenshotsForFrame(uint64_t frame)
 
 void OrvelAppController::ReportUnwrittenDumps()
 {
+    // The screenshot is filed for the last frame of the limit: a run that
+    // ended before it (quit, closed or without a limit) wrote none.
+    if (!m_ScreenshotPath.empty() && (m_FrameLimit == 0 || m_Presents < m_FrameLimit))
+        std::fprintf(stderr, "-screenshot \"%s\": the run ended after frame %llu, before its last frame; it was not "
+                             "written\n",
+                     m_ScreenshotPath.c_str(), static_cast<unsigned long long>(m_Presents));
     for (uint64_t frame : m_DumpFrames)
         if (frame > m_Presents)
             std::fprintf(stderr, "-dumpframes %llu: the run ended after frame %llu; no such frame was written\n",

@@ -114,6 +114,9 @@ void OrvelAppController::InstallRunLoopSources()
 
 void OrvelAppController::HandleWindowEvent(const ScreenWindowEvent& event)
 {
+    // After the termination the engine is down: nothing reaches it.
+    if (m_Terminated)
+        return;
     UIApplication& application = UIApplication::Shared();
     const bool ofApplication = application.Delegate() == this;
     switch (event.kind)

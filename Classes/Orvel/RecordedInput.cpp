@@ -25,6 +25,8 @@ constexpr int32_t kFirstJoystick = 1;
 constexpr int32_t kJoystickAxes = 20;
 // Past this a file is not a recording but a mistake.
 constexpr size_t kMaximumFileBytes = 64u << 20;
+// Touch points lie within the largest screen's side of the origin.
+constexpr float kLargestTouchCoordinate = static_cast<float>(UIScreen::kLargestPixelSide);
 // Touches carry the frame's time on the platform's clock, from here.
 constexpr double kTouchClockStart = 100.0;
 
@@ -188,6 +190,13 @@ std::unique_ptr<RecordedInput> RecordedInput::Parse(const std::string& text, con
                 return fail("\"" + phase + "\" is not a touch phase (down, move, up or cancel)");
             if (!ReadFloat(rest[2], &event.x) || !ReadFloat(rest[3], &event.y))
                 return fail("the touch's point \"" + rest[2] + " " + rest[3] + "\" is not two numbers");
+            // No screen is larger than this on a side: a point past it is a
+            // mistake, and turned into view points (and moves between such
+            // points) it would no longer be a finite number.
+            if (std::fabs(event.x) > kLargestTouchCoordinate || std::fabs(event.y) > kLargestTouchCoordinate)
+                return fail("the touch's point \"" + rest[2] + " " + rest[3] + "\" is off any screen (-" +
+                            std::to_string(UIScreen::kLargestPixelSide) + " to " +
+                            std::to_string(UIScreen::kLargestPixelSide) + " pixels)");
             event.code = static_cast<int32_t>(finger);
             const bool down = fingersDown.count(event.code) != 0;
             if (event.kind == Kind::TouchDown && down)

@@ -18,7 +18,7 @@ class UIView;
 //   <frame> press <key or button name>     e.g. "12 press joystick 1 button 0"
 //   <frame> release <key or button name>   e.g. "30 release space"
 //   <frame> axis <joystick 1-11> <axis 0-19> <value -1..1>
-//   <frame> touch <finger 0-127> down|move|up|cancel <x> <y>
+//   <frame> touch <finger 0-127> down|move|up|cancel <x -16384..16384> <y -16384..16384>
 //   <frame> controller attach|detach       a software game controller
 //                                           plugged in, or the last one out
 //   <frame> type <text>                    the user types the rest of the

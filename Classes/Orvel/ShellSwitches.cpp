@@ -94,8 +94,10 @@ ShellSwitches ParseShellSwitches(int argc, const char* const* argv)
                                  folder.c_str(), errno == ENOENT ? "does not exist" : "cannot be written to");
                 else
                     switches.screenshot = value;
-                ++i;
             }
+            // An empty path given is still the switch's value: said once, above.
+            if (value != nullptr)
+                ++i;
         }
         else if (std::strcmp(argument, "-fastframes") == 0)
             switches.fastFrames = true;
@@ -112,10 +114,10 @@ ShellSwitches ParseShellSwitches(int argc, const char* const* argv)
             const bool bundle = argument[1] == 'b';
             std::string path = ParsePathArgument(argument, value, bundle ? "the bundle's folder" : "the recorded input's file");
             if (!path.empty())
-            {
                 (bundle ? switches.bundle : switches.inputFile) = std::move(path);
+            // An empty path given is still the switch's value: said once, above.
+            if (value != nullptr)
                 ++i;
-            }
         }
         else if (std::strcmp(argument, "-screen") == 0)
         {

@@ -4,10 +4,12 @@
 // activation, and the announcements of opened URLs.
 #include <gtest/gtest.h>
 #include <any>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+#include "Classes/Orvel/ShellSwitches.h"
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/KeyboardDelegate.h"
@@ -16,6 +18,7 @@
 #include "Classes/UI/OrvelViewController.h"
 #include "Classes/UI/ViewControllers.h"
 #include "Platform/Foundation/BundleInfo.h"
+#include "Platform/EGL/ScreenWindow.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIWindow.h"
@@ -185,6 +188,104 @@ TEST_F(AppControllerLifeCycleIsolatedTest, OnlyAnActivationAfterAResignationResu
     m_Controller->SetPaused(true);
     m_Controller->ApplicationDidBecomeActive();
     EXPECT_TRUE(m_Controller->IsPaused());
+}
+
+TEST_F(AppControllerLifeCycleIsolatedTest, AQuitBeforeTheScheduledStartStartsNoEngine)
+{
+    LaunchThroughTheApplication();
+    ASSERT_TRUE(m_Controller->IsStartScheduled());
+    {
+        const TestSupport::LogCapture terminating;
+        UIApplication::Shared().Terminate();
+        UIApplication::Shared().DeliverTermination();
+    }
+    testing::internal::CaptureStderr();
+    RunTheScheduledStart();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(m_Controller->IsEngineReady());
+    EXPECT_EQ(GetActiveGfxDevice(), nullptr) << "the engine that shut down is not started again";
+    EXPECT_TRUE(s_FrameSuppressed.empty()) << "no frame ran";
+    EXPECT_NE(said.find("The application has terminated: the engine is not started"), std::string::npos) << said;
+}
+
+TEST_F(AppControllerLifeCycleIsolatedTest, ARunEndedBeforeItsLastFrameSaysItsScreenshotWasNotWritten)
+{
+    ShellSwitches switches;
+    switches.fromProcessEntry = true;
+    switches.headless = true;
+    switches.frames = 50;
+    switches.screenshot = m_Bundle.File("last.png");
+    SetShellSwitches(switches);
+    LaunchThroughTheApplication();
+    RunTheScheduledStart();
+    ASSERT_TRUE(m_Controller->IsEngineReady());
+    const uint64_t shown = m_Controller->Presents();
+    ASSERT_LT(shown, 50u);
+    testing::internal::CaptureStderr();
+    {
+        const TestSupport::LogCapture terminating;
+        UIApplication::Shared().Terminate();
+        UIApplication::Shared().DeliverTermination();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    SetShellSwitches(ShellSwitches());
+    EXPECT_NE(said.find("-screenshot \"" + switches.screenshot + "\": the run ended after frame " + std::to_string(shown) +
+                        ", before its last frame; it was not written\n"),
+              std::string::npos)
+        << said;
+}
+
+TEST_F(AppControllerLifeCycleIsolatedTest, EventsAfterTheTerminationReachNoEngine)
+{
+    LaunchThroughTheApplication();
+    RunTheScheduledStart();
+    ASSERT_TRUE(m_Controller->IsEngineReady());
+    {
+        const TestSupport::LogCapture terminating;
+        UIApplication::Shared().Terminate();
+        UIApplication::Shared().DeliverTermination();
+    }
+    const size_t frames = s_FrameSuppressed.size();
+    const GfxDevice* device = GetActiveGfxDevice();
+    // Delivered straight to the delegate, as to one the application does
+    // not run, each in turn after the engine's shutdown.
+    const auto windowEvent = [this](ScreenWindowEvent::Kind kind) {
+        ScreenWindowEvent event;
+        event.kind = kind;
+        event.pointer = 1;
+        event.x = 10.0F;
+        event.y = 10.0F;
+        event.key = "space";
+        m_Controller->HandleWindowEvent(event);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> deliver;
+    } events[] = {
+        {"resign", [this] { m_Controller->ApplicationWillResignActive(); }},
+        {"activate", [this] { m_Controller->ApplicationDidBecomeActive(); }},
+        {"foreground", [this] { m_Controller->ApplicationWillEnterForeground(); }},
+        {"memory warning", [this] { m_Controller->ApplicationDidReceiveMemoryWarning(); }},
+        {"repaint", [this] { m_Controller->Repaint(); }},
+        {"hidden", [&windowEvent] { windowEvent(ScreenWindowEvent::Hidden); }},
+        {"shown", [&windowEvent] { windowEvent(ScreenWindowEvent::Shown); }},
+        {"focus", [&windowEvent] { windowEvent(ScreenWindowEvent::FocusGained); }},
+        {"pointer", [&windowEvent] { windowEvent(ScreenWindowEvent::PointerDown); }},
+        {"key", [&windowEvent] { windowEvent(ScreenWindowEvent::KeyPressed); }},
+        {"start", [this] { m_Controller->StartOrvel(); }},
+    };
+    for (const auto& event : events)
+    {
+        SCOPED_TRACE(event.name);
+        const TestSupport::LogCapture delivering;
+        testing::internal::CaptureStderr();
+        event.deliver();
+        RunLoop::Main().RunOnce();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s_FrameSuppressed.size(), frames) << "no frame runs once the engine is down";
+        EXPECT_EQ(GetActiveGfxDevice(), device) << "no graphics start again";
+    }
 }
 
 TEST_F(AppControllerLifeCycleIsolatedTest, ALaunchNotificationIsQueuedBeforeTheFirstFrame)

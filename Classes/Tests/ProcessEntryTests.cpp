@@ -97,6 +97,31 @@ TEST(ShellSwitchesTest, ASwitchGivenLastWithoutItsArgumentIsReported)
     }
 }
 
+TEST(ShellSwitchesTest, AnEmptyPathIsTheSwitchsValueAndReportedOnce)
+{
+    const struct
+    {
+        const char* option;
+        const char* report;
+    } cases[] = {
+        {"-screenshot", "-screenshot needs the path of a PNG file\n"},
+        {"-input", "-input needs the recorded input's file\n"},
+        {"-bundle", "-bundle needs the bundle's folder\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.option);
+        std::vector<const char*> arguments = {"player", c.option, "", "-headless"};
+        testing::internal::CaptureStderr();
+        const ShellSwitches switches = ParseShellSwitches(static_cast<int>(arguments.size()), arguments.data());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.report) << "the empty value is no argument of its own";
+        EXPECT_TRUE(switches.headless) << "the switch after it is still read";
+        EXPECT_TRUE(switches.screenshot.empty());
+        EXPECT_TRUE(switches.inputFile.empty());
+        EXPECT_TRUE(switches.bundle.empty());
+    }
+}
+
 TEST(ShellSwitchesTest, ArgumentsNeitherThePlayersNorTheEnginesAreReportedOnce)
 {
     std::vector<const char*> arguments = {"player", "-batchmode", "-BatchMode", "-fmoddebuglevel", "2", "-automated",

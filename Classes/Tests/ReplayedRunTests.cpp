@@ -250,6 +250,31 @@ TEST_F(RecordedInputTest, AWellFormedFileListsItsEventsAndTheLastFrame)
     EXPECT_EQ(input->LastFrame(), 14u);
 }
 
+TEST_F(RecordedInputTest, TouchPointsLieWithinTheLargestScreensSide)
+{
+    std::string error;
+    const auto edges =
+        RecordedInput::Parse("1 touch 0 down -16384 16384\n2 touch 0 up 16384 -16384\n", "edges", &error);
+    ASSERT_NE(edges, nullptr) << error;
+    EXPECT_EQ(edges->PendingEvents(), 2u);
+    // Finite, but in view points or as a move no longer a number.
+    const struct
+    {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"1 touch 0 down 3e38 0\n", "line 1: the touch's point \"3e38 0\" is off any screen (-16384 to 16384 pixels)"},
+        {"1 touch 0 down 0 0\n2 touch 0 move 0 -16384.5\n",
+         "line 2: the touch's point \"0 -16384.5\" is off any screen (-16384 to 16384 pixels)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(RecordedInput::Parse(c.text, "far.input", &error), nullptr);
+        EXPECT_NE(error.find(std::string("Recorded input \"far.input\", ") + c.reason), std::string::npos) << error;
+    }
+}
+
 TEST_F(RecordedInputTest, MalformedLinesRefuseTheFileNamingTheLine)
 {
     const struct
