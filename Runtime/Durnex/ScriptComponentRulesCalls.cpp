@@ -7,6 +7,7 @@
 #include "Runtime/Durnex/ScriptComponentRulesBridge.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingManager.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
 
 namespace
 {
@@ -20,8 +21,23 @@ ScriptClass ScriptBehaviourClass()
 
 GameObject& CreateGameObjectFromScript(ScriptingStringPtr name)
 {
-    const std::string text = name != nullptr ? std::string(ScriptStringToUtf8(name).c_str()) : std::string("New Game Object");
-    return CreateGameObjectWithComponents(text.c_str(), {"Transform"});
+    static const char* const kDefaultName = "New Game Object";
+    if (name == nullptr)
+        return CreateGameObjectWithComponents(kDefaultName, {"Transform"});
+    const EngineString converted = ScriptStringToUtf8(name);
+    std::string text(converted.c_str(), converted.size());
+    ReplaceLoneSurrogateHalves(text);
+    // Engine names never hold a NUL. The constructor cannot refuse to make
+    // the object, so a name holding one is refused as a name set later is
+    // (with the same error) and the object has the name it has when none
+    // is given, rather than the text before the NUL.
+    if (text.find('\0') == std::string::npos)
+        return CreateGameObjectWithComponents(text.c_str(), {"Transform"});
+    GameObject& made = CreateGameObjectWithComponents(kDefaultName, {"Transform"});
+    ErrorStringObject("An object's name cannot hold a NUL character: the name \"" + ScriptTextWithNulsShown(text) +
+                          "\" is refused and the object keeps its name \"" + kDefaultName + "\"",
+                      made.GetInstanceID());
+    return made;
 }
 
 ScriptingObjectPtr AddComponentFromScript(GameObject* gameObject, ScriptingObjectPtr typeObject)

@@ -1,6 +1,7 @@
 #include "Runtime/Durnex/ScriptInvoke.h"
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 
@@ -10,9 +11,14 @@ namespace
 // time on and would run in every pass.
 constexpr float kSmallestRepeatRate = 0.00001F;
 
+// Null for a name holding a NUL: no method name holds one, so such a name
+// schedules and cancels nothing (read as a C string it would name the method
+// its text before the NUL names).
 char* CopyName(ScriptingStringPtr methodName)
 {
     const EngineString utf8 = methodName != nullptr ? ScriptStringToUtf8(methodName) : EngineString();
+    if (std::string_view(utf8.c_str(), utf8.size()).find('\0') != std::string_view::npos)
+        return nullptr;
     char* copy = static_cast<char*>(std::malloc(utf8.size() + 1));
     if (copy == nullptr)
         return nullptr;

@@ -1,6 +1,7 @@
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include <cstring>
 #include <string>
+#include <string_view>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
@@ -194,6 +195,16 @@ ScriptingObjectPtr CreateScriptableObjectByName(const char* className)
         return nullptr;
     behaviour->SetScript(script->GetInstanceID(), nullptr);
     return FinishScriptableObject(behaviour);
+}
+
+ScriptingObjectPtr CreateScriptableObjectByName(std::string_view className)
+{
+    if (className.find('\0') == std::string_view::npos)
+        return CreateScriptableObjectByName(std::string(className).c_str());
+    LogBindingMessage("Instance of " + ScriptTextWithNulsShown(className) +
+                          " couldn't be created because there is no script with that name.",
+                      kLogModeError);
+    return nullptr;
 }
 
 void CreateScriptableObjectForScriptObject(ScriptingObjectPtr scriptObject)

@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
@@ -40,6 +41,10 @@ void ReleaseRecordScriptObject(ScriptBoundRecord* record);
 // give the new object's script object, or null (the second logs why).
 ScriptingObjectPtr CreateScriptableObjectFromType(ScriptingObjectPtr typeObject);
 ScriptingObjectPtr CreateScriptableObjectByName(const char* className);
+// A class name as the script gave it, NULs included: no class name holds a
+// NUL, so one that does names no script (logged as any unknown name, each
+// NUL written as "\0") instead of the class its text before the NUL names.
+ScriptingObjectPtr CreateScriptableObjectByName(std::string_view className);
 // Run by the ScriptableObject script constructor: binds a script object
 // made with `new` (warning once per call) unless it is bound already.
 void CreateScriptableObjectForScriptObject(ScriptingObjectPtr scriptObject);

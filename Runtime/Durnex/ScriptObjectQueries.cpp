@@ -1,10 +1,12 @@
 #include "Runtime/Durnex/ScriptObjectQueries.h"
+#include <string_view>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
 
 std::string GetObjectDescription(Object* object)
 {
@@ -24,9 +26,12 @@ std::string GetObjectDescription(Object* object)
 uint32_t TagNameToIdOrThrow(ScriptingStringPtr name)
 {
     const EngineString text = ScriptStringToUtf8(name);
-    const int32_t tag = TagNameToId(text.c_str());
+    const std::string_view view(text.c_str(), text.size());
+    // No tag name holds a NUL: a name with one is no defined tag, not the tag
+    // its text before the NUL names.
+    const int32_t tag = view.find('\0') == std::string_view::npos ? TagNameToId(text.c_str()) : -1;
     if (tag < 0)
-        ThrowOrvelException("Tag: %s is not defined!", text.c_str());
+        ThrowOrvelException("Tag: %s is not defined!", ScriptTextWithNulsShown(view).c_str());
     return static_cast<uint32_t>(tag);
 }
 

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/Coroutine.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptInvoke.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/DurnexBindings/BindingSupport.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"
 
@@ -86,6 +88,14 @@ ScriptingObjectPtr DurnexBehaviour_StartCoroutine(ScriptingObjectPtr self, Scrip
         ThrowNullReferenceException("(null)");
     DurnexBehaviour* behaviour = ReceiverPassingClassTest(self, kStartOnlyFromBehaviour);
     const ScopedScriptStringUtf8 name(methodName);
+    // No method name holds a NUL: such a name starts nothing, as a missing
+    // method does, instead of the method its text before the NUL names.
+    if (LookupNameHoldsNul(name.View()))
+    {
+        ErrorStringObject("Coroutine '" + ScriptTextWithNulsShown(name.View()) + "' couldn't be started!",
+                          behaviour->GetInstanceID());
+        return nullptr;
+    }
     return behaviour->StartCoroutineByName(name.CString(), value);
 }
 
@@ -95,6 +105,8 @@ void DurnexBehaviour_StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr m
 {
     DurnexBehaviour* behaviour = ReceiverOrThrow(self);
     const ScopedScriptStringUtf8 name(methodName);
+    if (LookupNameHoldsNul(name.View()))
+        return; // names no coroutine
     behaviour->StopCoroutineByName(name.CString());
 }
 

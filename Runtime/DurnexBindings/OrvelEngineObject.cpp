@@ -2,6 +2,7 @@
 // finding, names, hide flags and the text form.
 #include <string>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectFinding.h"
@@ -60,6 +61,18 @@ void Object_set_name(ScriptingObjectPtr self, ScriptingStringPtr name)
     const EngineString converted = ScriptStringToUtf8(name);
     std::string text(converted.c_str(), converted.size());
     ReplaceLoneSurrogates(text);
+    // Engine names are C strings and never hold a NUL. A name holding one is
+    // refused with an error and the object keeps its name: keeping only the
+    // text before the NUL would give the object a name the script never
+    // chose (and that lookups by the full name would not find either).
+    if (LookupNameHoldsNul(text))
+    {
+        const char* kept = native->GetName();
+        ErrorStringObject("An object's name cannot hold a NUL character: the name \"" + ScriptTextWithNulsShown(text) +
+                              "\" is refused and the object keeps its name \"" + (kept != nullptr ? kept : "") + "\"",
+                          native->GetInstanceID());
+        return;
+    }
     native->SetName(text.c_str());
 }
 

@@ -1,4 +1,5 @@
 // Native bodies of OrvelEngine.ScriptableObject: script-made assets.
+#include <string_view>
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
@@ -16,7 +17,9 @@ void ScriptableObject_Internal_CreateScriptableObject(ScriptingObjectPtr self)
 
 ScriptingObjectPtr ScriptableObject_CreateInstance(ScriptingStringPtr className)
 {
-    return CreateScriptableObjectByName(ScriptStringToUtf8(className).c_str());
+    // All of the name, NULs included: one holding a NUL names no class.
+    const EngineString name = ScriptStringToUtf8(className);
+    return CreateScriptableObjectByName(std::string_view(name.c_str(), name.size()));
 }
 
 ScriptingObjectPtr ScriptableObject_CreateInstanceFromType(ScriptingObjectPtr type)
