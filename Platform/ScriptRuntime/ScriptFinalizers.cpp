@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Strings.h"
 #include "Runtime/Core/Utilities.h"
 
 namespace Durnex
@@ -18,37 +19,6 @@ namespace
 {
 bool s_Draining = false;
 
-// The message as a log line can carry it: the line is read as a C string, so
-// each NUL is written as the two characters "\0" instead of cutting it short,
-// and a lone surrogate half (three bytes that are no UTF-8: ED A0..BF xx)
-// becomes U+FFFD, as in the lines and exception messages scripts log.
-std::string LoggableMessage(const std::string& utf8)
-{
-    std::string text;
-    text.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size(); ++i)
-    {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        if (lead == 0)
-        {
-            text += "\\0";
-            continue;
-        }
-        if (lead == 0xED && i + 2 < utf8.size())
-        {
-            const auto second = static_cast<unsigned char>(utf8[i + 1]);
-            const auto third = static_cast<unsigned char>(utf8[i + 2]);
-            if (second >= 0xA0 && second <= 0xBF && third >= 0x80 && third <= 0xBF)
-            {
-                text += "\xEF\xBF\xBD";
-                i += 2;
-                continue;
-            }
-        }
-        text += static_cast<char>(lead);
-    }
-    return text;
-}
 } // namespace
 
 void Detail::FinalizeScriptObject(void* object)
@@ -63,7 +33,7 @@ void Detail::FinalizeScriptObject(void* object)
         System::Exception* exception = wrapper.Exception();
         ErrorString(FormatString("The finalizer of %s raised %s: ", ObjectClass(target)->fullName.c_str(),
                                  exception != nullptr ? ObjectClass(exception)->fullName.c_str() : "null") +
-                    (exception != nullptr ? LoggableMessage(StringToUtf8(exception->_message)) : std::string()));
+                    (exception != nullptr ? LogLineText(StringToUtf8(exception->_message)) : std::string()));
     }
     catch (abi::__forced_unwind&)
     {

@@ -50,37 +50,7 @@ std::string StringResult(ScriptingObjectPtr result)
     // is written as the two characters "\0" (as script log lines write it)
     // instead of cutting the message or trace short there.
     const EngineString utf8 = ScriptStringToUtf8(reinterpret_cast<ScriptingStringPtr>(result));
-    std::string text;
-    text.reserve(utf8.size());
-    for (const char c : std::string_view(utf8))
-    {
-        if (c == '\0')
-            text += "\\0";
-        else
-            text += c;
-    }
-    return text;
-}
-
-// A lone surrogate half of a script string converts to three bytes that are
-// no UTF-8 (ED A0..BF xx); a message holding them would reach script log
-// handlers empty. In a message each such sequence becomes U+FFFD (the same
-// length). Traces keep them: their post-processing restores the halves.
-void ReplaceLoneSurrogateBytes(std::string& text)
-{
-    for (size_t i = 0; i + 2 < text.size(); ++i)
-    {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const auto second = static_cast<unsigned char>(text[i + 1]);
-        const auto third = static_cast<unsigned char>(text[i + 2]);
-        if (lead == 0xED && second >= 0xA0 && second <= 0xBF && third >= 0x80 && third <= 0xBF)
-        {
-            text[i] = static_cast<char>(0xEF);
-            text[i + 1] = static_cast<char>(0xBF);
-            text[i + 2] = static_cast<char>(0xBD);
-            i += 2;
-        }
-    }
+    return ScriptTextWithNulsShown(std::string_view(utf8));
 }
 
 // The trace followed by the log line's file and line; as long as it needs.
@@ -164,7 +134,8 @@ void ExtractExceptionDescription(ScriptingExceptionPtr exception, ScriptExceptio
             return;
         }
         description.message = StringResult(message);
-        ReplaceLoneSurrogateBytes(description.message);
+        // Traces keep lone surrogate halves: their post-processing restores them.
+        ReplaceLoneSurrogateHalves(description.message);
         description.rawStackTrace = StringResult(stackTrace);
         PostprocessStackTrace(description.rawStackTrace, description.stackTrace);
     }

@@ -213,25 +213,6 @@ ScriptingObjectPtr BoxScriptValue(ScriptClass valueClass, const void* value);
 // True for an object of the class or of one derived from it (null is none).
 bool ScriptObjectIsInstanceOf(ScriptingObjectPtr object, ScriptClass klass);
 EngineString ScriptStringToUtf8(ScriptingStringPtr string);
-// A lone half of a UTF-16 surrogate pair converts to three bytes that are no
-// UTF-8 (ED A0..BF xx); a text kept with them would not convert back to a
-// script string. Each such sequence becomes U+FFFD (of the same length).
-inline void ReplaceLoneSurrogateHalves(std::string& text)
-{
-    for (size_t i = 0; i + 2 < text.size(); ++i)
-    {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const auto second = static_cast<unsigned char>(text[i + 1]);
-        const auto third = static_cast<unsigned char>(text[i + 2]);
-        if (lead == 0xED && second >= 0xA0 && second <= 0xBF && third >= 0x80 && third <= 0xBF)
-        {
-            text[i] = static_cast<char>(0xEF);
-            text[i + 1] = static_cast<char>(0xBF);
-            text[i + 2] = static_cast<char>(0xBD);
-            i += 2;
-        }
-    }
-}
 // A script text for a message that quotes it: engine messages are C strings,
 // so each NUL it holds is written as the two characters "\0".
 inline std::string ScriptTextWithNulsShown(std::string_view text)

@@ -30,26 +30,15 @@ int LogModeForScriptLevel(int32_t level)
 // exactly as the script wrote it. A lone surrogate half has no UTF-8 form
 // and would leave the script log handler an empty line: it is written as
 // U+FFFD, as stored preference values are.
-std::string LogLineText(ScriptingStringPtr message)
+std::string ScriptLogLineText(ScriptingStringPtr message)
 {
     const EngineString converted = ScriptStringToUtf8(message);
-    std::string utf8(converted.c_str(), converted.size());
-    ReplaceLoneSurrogates(utf8);
-    std::string text;
-    text.reserve(utf8.size());
-    for (const char c : utf8)
-    {
-        if (c == '\0')
-            text += "\\0";
-        else
-            text += c;
-    }
-    return text;
+    return LogLineText(std::string_view(converted.c_str(), converted.size()));
 }
 
 void Debug_Internal_Log(int32_t level, ScriptingStringPtr message, ScriptingObjectPtr context)
 {
-    const std::string text = LogLineText(message);
+    const std::string text = ScriptLogLineText(message);
     const InstanceID contextId = context != nullptr ? GetScriptObjectInstanceId(context) : 0;
     LogMessage(text.c_str(), 0, "OrvelEngineDebug", 56, LogModeForScriptLevel(level), contextId, 0);
 }

@@ -60,7 +60,7 @@ void Object_set_name(ScriptingObjectPtr self, ScriptingStringPtr name)
     Object* native = ScriptObjectToNativeOrThrow<Object>(self);
     const EngineString converted = ScriptStringToUtf8(name);
     std::string text(converted.c_str(), converted.size());
-    ReplaceLoneSurrogates(text);
+    ReplaceLoneSurrogateHalves(text);
     // Engine names are C strings and never hold a NUL. A name holding one is
     // refused with an error and the object keeps its name: keeping only the
     // text before the NUL would give the object a name the script never

@@ -20,7 +20,7 @@ std::string Utf8(ScriptingStringPtr text)
 std::string ValueUtf8(ScriptingStringPtr text)
 {
     std::string utf8 = Utf8(text);
-    ReplaceLoneSurrogates(utf8);
+    ReplaceLoneSurrogateHalves(utf8);
     return utf8;
 }
 
@@ -54,7 +54,7 @@ ScriptingStringPtr PlayerPrefs_GetString(ScriptingStringPtr key, ScriptingString
     // By length: a stored text may hold NULs. One stored before with the
     // bytes of a lone surrogate half reads as U+FFFD too.
     std::string text = PlayerPrefs::GetString(Utf8(key), ValueUtf8(defaultValue));
-    ReplaceLoneSurrogates(text);
+    ReplaceLoneSurrogateHalves(text);
     return NewScriptStringWithLength(text.data(), static_cast<int32_t>(text.size()));
 }
 

@@ -31,17 +31,7 @@ std::string KeyboardText(ScriptingStringPtr text)
         return std::string();
     const EngineString converted = ScriptStringToUtf8(text);
     std::string utf8(converted.c_str(), converted.size());
-    for (size_t i = 0; i + 2 < utf8.size(); ++i)
-    {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const auto second = static_cast<unsigned char>(utf8[i + 1]);
-        const auto third = static_cast<unsigned char>(utf8[i + 2]);
-        if (lead == 0xED && second >= 0xA0 && second <= 0xBF && third >= 0x80 && third <= 0xBF)
-        {
-            utf8.replace(i, 3, "\xEF\xBF\xBD");
-            i += 2;
-        }
-    }
+    ReplaceLoneSurrogateHalves(utf8);
     return utf8;
 }
 

@@ -155,3 +155,52 @@ bool Utf16ToUtf8(const UTF16* units, size_t unitCount, char* output, size_t& out
     outputByteCount = static_cast<size_t>(out - reinterpret_cast<uint8_t*>(output));
     return true;
 }
+
+namespace
+{
+bool IsLoneSurrogateHalfAt(std::string_view text, size_t at)
+{
+    if (text.size() < 3 || at > text.size() - 3)
+        return false;
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    const auto third = static_cast<unsigned char>(text[at + 2]);
+    return lead == 0xED && second >= 0xA0 && second <= 0xBF && third >= 0x80 && third <= 0xBF;
+}
+constexpr char kReplacementBytes[] = "\xEF\xBF\xBD";
+} // namespace
+
+void ReplaceLoneSurrogateHalves(std::string& text)
+{
+    for (size_t i = 0; i + 2 < text.size(); ++i)
+    {
+        if (IsLoneSurrogateHalfAt(text, i))
+        {
+            text.replace(i, 3, kReplacementBytes, 3);
+            i += 2;
+        }
+    }
+}
+
+std::string LogLineText(std::string_view utf8)
+{
+    std::string text;
+    text.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i)
+    {
+        if (utf8[i] == '\0')
+        {
+            text += "\\0";
+        }
+        else if (IsLoneSurrogateHalfAt(utf8, i))
+        {
+            text.append(kReplacementBytes, 3);
+            i += 2;
+        }
+        else
+        {
+            text += utf8[i];
+        }
+    }
+    return text;
+}

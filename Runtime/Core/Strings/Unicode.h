@@ -30,6 +30,18 @@ bool IsWellFormedUtf8(const char* bytes, size_t byteCount);
 // Well-formed text comes back unchanged. Sets `replaced` when any byte was.
 std::string ReplaceIllFormedUtf8(std::string_view text, bool& replaced);
 
+// A lone half of a UTF-16 surrogate pair converts to three bytes that are no
+// UTF-8 (ED A0..BF xx): text kept with them would not convert back to a
+// script string and would read back empty. Each such sequence becomes U+FFFD,
+// which has the same length.
+void ReplaceLoneSurrogateHalves(std::string& text);
+
+// Text for a log line, which whatever hears it reads as a C string: each NUL
+// is written as the two characters "\0" (backslashes stay as they are, so
+// text without NULs reads as it was written) and each lone surrogate half as
+// U+FFFD.
+std::string LogLineText(std::string_view utf8);
+
 // UTF-16 to UTF-8; a surrogate without its partner is encoded on its own
 // (three bytes). `output` must hold 4 bytes per unit. Always succeeds.
 bool Utf16ToUtf8(const UTF16* units, size_t unitCount, char* output, size_t& outputByteCount);

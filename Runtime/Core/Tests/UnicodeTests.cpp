@@ -139,6 +139,39 @@ TEST(UnicodeTest, IllFormedBytesAreReplacedOneByOne)
     }
 }
 
+// A lone surrogate half (what a script string's unpaired half converts to)
+// becomes U+FFFD at its own length; a log line also shows each NUL as "\0".
+TEST(UnicodeTest, LoneSurrogateHalvesAndNulsForLogLines)
+{
+    struct Case
+    {
+        std::string text;
+        std::string halvesReplaced;
+        std::string logLine;
+    };
+    const std::string r = "\xEF\xBF\xBD";
+    const std::string high = "\xED\xA0\x80";
+    const std::string low = "\xED\xBF\xBF";
+    const Case cases[] = {
+        {"", "", ""},
+        {"plain \\0 text", "plain \\0 text", "plain \\0 text"},
+        {"a" + high + "b", "a" + r + "b", "a" + r + "b"},
+        {low + high, r + r, r + r},
+        {"x" + high, "x" + r, "x" + r},                  // a half at the very end
+        {"x\xED\xA0", "x\xED\xA0", "x\xED\xA0"},       // cut short: not a half
+        {"\xED\x9F\xBF", "\xED\x9F\xBF", "\xED\x9F\xBF"}, // U+D7FF is no half
+        {std::string("a\0b\0", 4), std::string("a\0b\0", 4), "a\\0b\\0"},
+        {std::string("\0", 1) + high, std::string("\0", 1) + r, "\\0" + r},
+    };
+    for (const Case& c : cases)
+    {
+        std::string replaced = c.text;
+        ReplaceLoneSurrogateHalves(replaced);
+        EXPECT_EQ(replaced, c.halvesReplaced) << testing::PrintToString(c.text);
+        EXPECT_EQ(LogLineText(c.text), c.logLine) << testing::PrintToString(c.text);
+    }
+}
+
 TEST(UnicodeTest, SequenceCutOffByTheEndKeepsTheTextBeforeIt)
 {
     struct Case { std::string utf8; std::vector<UTF16> utf16; };
