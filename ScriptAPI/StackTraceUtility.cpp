@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Platform/ScriptRuntime/ScriptReflection.h"
+#include "Runtime/Core/Strings.h"
 
 namespace OrvelEngine
 {
@@ -54,58 +55,7 @@ std::string TraceUtf8(const Ref<System::String>& text)
 // a half comes back whole. A byte that starts no sequence reads as U+FFFD.
 Ref<System::String> TraceString(const std::string& text)
 {
-    std::u16string units;
-    units.reserve(text.size());
-    const auto byte = [&text](size_t at) { return static_cast<uint8_t>(text[at]); };
-    for (size_t at = 0; at < text.size();)
-    {
-        const uint8_t lead = byte(at);
-        if (lead < 0x80)
-        {
-            units.push_back(lead);
-            ++at;
-            continue;
-        }
-        size_t length = 0;
-        uint8_t low = 0x80;
-        uint8_t high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-        {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-        }
-        else if (lead >= 0xF0 && lead <= 0xF4)
-        {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        bool whole = length != 0 && text.size() - at >= length && byte(at + 1) >= low && byte(at + 1) <= high;
-        for (size_t i = 2; whole && i < length; ++i)
-            whole = (byte(at + i) & 0xC0) == 0x80;
-        if (!whole)
-        {
-            units.push_back(u'\uFFFD');
-            ++at;
-            continue;
-        }
-        uint32_t code = lead & (0x7F >> length);
-        for (size_t i = 1; i < length; ++i)
-            code = (code << 6) | (byte(at + i) & 0x3F);
-        if (code >= 0x10000)
-        {
-            code -= 0x10000;
-            units.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        }
-        else
-        {
-            units.push_back(static_cast<char16_t>(code));
-        }
-        at += length;
-    }
+    const std::u16string units = Utf8ToUtf16KeepingSurrogateHalves(text);
     if (units.size() > static_cast<size_t>(System::String::kMaxLength))
         Durnex::ThrowOutOfMemoryException();
     return Durnex::NewStringUtf16(units.data(), static_cast<int32_t>(units.size()));

@@ -80,6 +80,41 @@ std::string ReplaceIllFormedUtf8(std::string_view text, bool& replaced)
     return out;
 }
 
+std::u16string Utf8ToUtf16KeepingSurrogateHalves(std::string_view text)
+{
+    std::u16string units;
+    units.reserve(text.size());
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(text.data());
+    const uint8_t* const end = s + text.size();
+    while (s < end)
+    {
+        const int extra = ContinuationCount(*s);
+        const bool surrogateHalf = extra == 2 && extra < end - s && s[0] == 0xED && s[1] >= 0xA0 && s[1] <= 0xBF
+                                   && s[2] >= 0x80 && s[2] <= 0xBF;
+        if (!surrogateHalf && (extra >= end - s || !IsWellFormedSequence(s, extra)))
+        {
+            units.push_back(static_cast<char16_t>(kReplacementCharacter));
+            ++s;
+            continue;
+        }
+        uint32_t c = extra == 0 ? *s : (*s & (0x3F >> extra));
+        for (int i = 1; i <= extra; ++i)
+            c = (c << 6) | (s[i] & 0x3F);
+        if (c >= 0x10000)
+        {
+            c -= 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        }
+        else
+        {
+            units.push_back(static_cast<char16_t>(c));
+        }
+        s += extra + 1;
+    }
+    return units;
+}
+
 bool Utf8ToUtf16(const char* bytes, size_t byteCount, UTF16* output, size_t& outputCount)
 {
     const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes);

@@ -30,6 +30,13 @@ bool IsWellFormedUtf8(const char* bytes, size_t byteCount);
 // Well-formed text comes back unchanged. Sets `replaced` when any byte was.
 std::string ReplaceIllFormedUtf8(std::string_view text, bool& replaced);
 
+// UTF-8 to UTF-16 for text put together from UTF-16 that may hold a lone
+// half of a surrogate pair: such a half encoded on its own (ED A0..BF xx)
+// converts back to its unit, so the text reads back unit for unit; each byte
+// that starts no other well-formed sequence (a stray or overlong byte, a code
+// point above U+10FFFF, a sequence cut off by the end) becomes U+FFFD.
+std::u16string Utf8ToUtf16KeepingSurrogateHalves(std::string_view text);
+
 // A lone half of a UTF-16 surrogate pair converts to three bytes that are no
 // UTF-8 (ED A0..BF xx): text kept with them would not convert back to a
 // script string and would read back empty. Each such sequence becomes U+FFFD,

@@ -139,6 +139,37 @@ TEST(UnicodeTest, IllFormedBytesAreReplacedOneByOne)
     }
 }
 
+// Text from UTF-16 reads back unit for unit, a lone surrogate half included;
+// each other byte that starts no well-formed sequence is one U+FFFD.
+TEST(UnicodeTest, SurrogateHalvesReadBackAsTheirUnitsAndOtherIllFormedBytesAsReplacements)
+{
+    struct Case
+    {
+        std::string text;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"", u""},
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"caf\xC3\xA9 \xE2\x82\xAC", u"caf\u00E9 \u20AC"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},                             // a pair
+        {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},                             // the last code point
+        {"a\xED\xA0\x80z", std::u16string{u'a', char16_t(0xD800), u'z'}},   // a lone first half
+        {"\xED\xBF\xBF", std::u16string{char16_t(0xDFFF)}},                // a lone second half
+        {"\xED\xA0", u"\uFFFD\uFFFD"},                                     // a half cut off by the end
+        {"a\xFF" "b", u"a\uFFFDb"},                                         // a stray byte
+        {"\x80\xBF", u"\uFFFD\uFFFD"},                                     // continuation bytes as leads
+        {"\xC0\xAFx", u"\uFFFD\uFFFDx"},                                   // overlong
+        {"\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},                          // overlong of three bytes
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},               // above U+10FFFF
+        {"\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},    // five bytes
+        {"\xE2\x82\xAC\xE2\x82", u"\u20AC\uFFFD\uFFFD"},                 // a whole sequence, then a cut one
+        {"\xE2(\xAC", u"\uFFFD(\uFFFD"},                                   // a lead without its continuation
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8ToUtf16KeepingSurrogateHalves(c.text), c.expected) << testing::PrintToString(c.text);
+}
+
 // A lone surrogate half (what a script string's unpaired half converts to)
 // becomes U+FFFD at its own length; a log line also shows each NUL as "\0".
 TEST(UnicodeTest, LoneSurrogateHalvesAndNulsForLogLines)
