@@ -469,9 +469,11 @@ TEST(AudioKitSystem, AStreamOverADownloadMissingItsHeaderIsNotReadyAtOnce)
 
 namespace
 {
-// Where the first Ogg page whose granule position reaches frames ends (the
-// whole data when none does).
-size_t OggBytesHoldingFrames(const std::vector<uint8_t>& ogg, uint64_t frames)
+// Where the first Ogg page whose granule position `accept` takes ends, as
+// its header counts it (past the data when the page is cut off); `none`
+// when no page's is taken.
+template<class Accept>
+size_t AudioKitOggPageEnd(const std::vector<uint8_t>& ogg, Accept accept, size_t none)
 {
     for (size_t at = 0; at + 27 <= ogg.size();)
     {
@@ -483,10 +485,18 @@ size_t OggBytesHoldingFrames(const std::vector<uint8_t>& ogg, uint64_t frames)
         for (size_t i = 0; i < segments && at + 27 + i < ogg.size(); ++i)
             body += ogg[at + 27 + i];
         at += 27 + segments + body;
-        if (granule != ~uint64_t(0) && granule >= frames)
-            return std::min(at, ogg.size());
+        if (granule != ~uint64_t(0) && accept(granule))
+            return at;
     }
-    return ogg.size();
+    return none;
+}
+
+// Where the first Ogg page whose granule position reaches frames ends (the
+// whole data when none does).
+size_t OggBytesHoldingFrames(const std::vector<uint8_t>& ogg, uint64_t frames)
+{
+    const size_t end = AudioKitOggPageEnd(ogg, [frames](uint64_t granule) { return granule >= frames; }, ogg.size());
+    return std::min(end, ogg.size());
 }
 }
 
@@ -679,20 +689,7 @@ int HoledFileSeek(void* handle, unsigned int position, void*)
 // Where the first Ogg page holding audio ends (its granule position is past 0).
 size_t HoledFileFirstAudioPageEnd(const std::vector<uint8_t>& ogg)
 {
-    for (size_t at = 0; at + 27 <= ogg.size();)
-    {
-        uint64_t granule = 0;
-        for (int i = 7; i >= 0; --i)
-            granule = granule << 8 | ogg[at + 6 + i];
-        const size_t segments = ogg[at + 26];
-        size_t body = 0;
-        for (size_t i = 0; i < segments && at + 27 + i < ogg.size(); ++i)
-            body += ogg[at + 27 + i];
-        at += 27 + segments + body;
-        if (granule != 0 && granule != ~uint64_t(0))
-            return at;
-    }
-    return 0;
+    return AudioKitOggPageEnd(ogg, [](uint64_t granule) { return granule != 0; }, 0);
 }
 }
 

@@ -682,48 +682,6 @@ TEST(NetPeerFraming, ThePasswordNeverCrossesTheWireOnlyTheDigestOfAFreshNonce)
     EXPECT_EQ(guid, client.peer.GetOwnGuid().g);
 }
 
-TEST(NetPeerFraming, APacketOverTheLoweredLimitIsNeverDelivered)
-{
-    NetPeerEndpoint server;
-    ASSERT_TRUE(server.Start(2, 2));
-    NetPeerBareHost bare(1);
-    ASSERT_NE(bare.host, nullptr);
-    std::vector<uint8_t> challenge;
-    ENetPeer* link = bare.ConnectTo(server, challenge);
-    ASSERT_NE(link, nullptr);
-    ASSERT_EQ(challenge.size(), NetPeerProtocol::kChallengeBytes);
-    ENetEvent event;
-
-    // The handshake of a peer without a password, done by hand.
-    const uint8_t guid[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    std::vector<uint8_t> message(challenge.begin() + 2, challenge.begin() + 2 + NetPeerProtocol::kNonceBytes);
-    message.insert(message.end(), guid, guid + 8);
-    static const uint8_t kNoKey = 0;
-    uint8_t digest[32];
-    unsigned int length = 32;
-    HMAC(EVP_sha256(), &kNoKey, 0, message.data(), message.size(), digest, &length);
-    std::vector<uint8_t> response = {NetPeerProtocol::kFrameResponse};
-    response.insert(response.end(), digest, digest + 32);
-    response.insert(response.end(), guid, guid + 8);
-    bare.Send(link, response);
-    ASSERT_TRUE(bare.WaitFor(ENET_EVENT_TYPE_RECEIVE, event, {&server}));
-    EXPECT_EQ(event.packet->data[0], NetPeerProtocol::kFrameAccepted);
-    enet_packet_destroy(event.packet);
-    ASSERT_NE(NetPeerWaitFor(server, kNetIdNewIncomingConnection, {&server}), nullptr);
-
-    std::vector<uint8_t> oversize(NetPeerProtocol::kMaxPacketBytes + 1, 156);
-    oversize[0] = NetPeerProtocol::kFrameUser;
-    bare.Send(link, oversize);
-    const uint64_t deadline = NetPeer::GetTimeMs() + 300;
-    while (NetPeer::GetTimeMs() < deadline)
-    {
-        enet_host_service(bare.host, &event, 1);
-        server.Pump();
-    }
-    EXPECT_EQ(server.Count(156), 0u);
-    EXPECT_TRUE(server.peer.IsConnected(NetPeerAddressOfBareHost(bare)));
-}
-
 namespace
 {
 // The response of a peer without a password to `challenge` (a whole
@@ -744,7 +702,42 @@ std::vector<uint8_t> NetPeerBareResponseTo(const std::vector<uint8_t>& challenge
     response.insert(response.end(), guidBytes, guidBytes + 8);
     return response;
 }
+} // namespace
 
+TEST(NetPeerFraming, APacketOverTheLoweredLimitIsNeverDelivered)
+{
+    NetPeerEndpoint server;
+    ASSERT_TRUE(server.Start(2, 2));
+    NetPeerBareHost bare(1);
+    ASSERT_NE(bare.host, nullptr);
+    std::vector<uint8_t> challenge;
+    ENetPeer* link = bare.ConnectTo(server, challenge);
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(challenge.size(), NetPeerProtocol::kChallengeBytes);
+    ENetEvent event;
+
+    // The handshake of a peer without a password, answered by the bare host.
+    bare.Send(link, NetPeerBareResponseTo(challenge, 0x0102030405060708ULL));
+    ASSERT_TRUE(bare.WaitFor(ENET_EVENT_TYPE_RECEIVE, event, {&server}));
+    EXPECT_EQ(event.packet->data[0], NetPeerProtocol::kFrameAccepted);
+    enet_packet_destroy(event.packet);
+    ASSERT_NE(NetPeerWaitFor(server, kNetIdNewIncomingConnection, {&server}), nullptr);
+
+    std::vector<uint8_t> oversize(NetPeerProtocol::kMaxPacketBytes + 1, 156);
+    oversize[0] = NetPeerProtocol::kFrameUser;
+    bare.Send(link, oversize);
+    const uint64_t deadline = NetPeer::GetTimeMs() + 300;
+    while (NetPeer::GetTimeMs() < deadline)
+    {
+        enet_host_service(bare.host, &event, 1);
+        server.Pump();
+    }
+    EXPECT_EQ(server.Count(156), 0u);
+    EXPECT_TRUE(server.peer.IsConnected(NetPeerAddressOfBareHost(bare)));
+}
+
+namespace
+{
 // Services the bare host and `others` until a frame starting with `frame`
 // arrives on `link`; the first bytes of every frame each link got are kept.
 bool NetPeerBareAwaitFrame(NetPeerBareHost& bare, ENetPeer* link, uint8_t frame, std::initializer_list<NetPeerEndpoint*> others,

@@ -21,6 +21,7 @@
 #include "Runtime/Animation/TestSupport/AnimatorWalkerRig.h"
 #include "Runtime/Animation/TestSupport/PalvicControllerBuilder.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
+#include "Runtime/Animation/TestSupport/TwoClipSceneAnimatorFixture.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
@@ -33,28 +34,9 @@ using setbindingtest::Crc;
 
 bool ExtremeFinite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-class AnimatorExtremeValueTest : public SceneTest
+class AnimatorExtremeValueTest : public TwoClipSceneAnimatorTest
 {
 protected:
-    void RegisterExtraClassCallbacks() override { RegisterAnimatorSceneClassCallbacks(); }
-    void SetUp() override
-    {
-        SceneTest::SetUp();
-        StartJobSchedulerWithWorkers(0);
-    }
-    void TearDown() override
-    {
-        SceneTest::TearDown();
-        StopJobScheduler();
-    }
-
-    static void Frame(float delta)
-    {
-        const DynamicArray<Animator*>& list = AnimatorManager::Get()->GetNormalList();
-        AnimatorManager::UpdateAnimators(list.begin(), list.Size(), true, false, delta, delta);
-        AnimatorManager::UpdateAnimators(list.begin(), list.Size(), false, true, delta, delta);
-    }
-
     static const palvic::StateMachineMemory& Machine(const Animator& animator, uint32_t index)
     {
         return *animator.GetEvaluationState().memory->m_ControllerMemory->m_StateMachineMemory[index];
@@ -113,20 +95,6 @@ protected:
         controller.AwakeAfterLoad(kAwakeLoadedFromFile);
         return controller;
     }
-
-    // Character > Hips, the Animator on Character; returns Hips.
-    Transform& NewCharacter(AnimatorController& controller)
-    {
-        GameObject& character = MakeGameObject("Character");
-        GameObject& hips = MakeGameObject("Hips");
-        LinkChildRaw(character, hips);
-        Animator& animator = AddComponent<Animator>(character);
-        animator.SetRuntimeAnimatorController(&controller);
-        animator.AwakeAfterLoad(kAwakeLoadedFromFile);
-        return TransformOf(hips);
-    }
-
-    setbindingtest::TwoClipScene m_Scene;
 };
 
 // Blend weights depend on where the parameters stand between the children,

@@ -10,6 +10,7 @@
 #include "Runtime/Animation/TestSupport/AnimatorClassRegistration.h"
 #include "Runtime/Animation/TestSupport/PalvicControllerBuilder.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
+#include "Runtime/Animation/TestSupport/TwoClipSceneAnimatorFixture.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
@@ -31,29 +32,19 @@ void RecordLeafCapacityEvent(AnimationEvent& event, AnimationState*, Object*)
     LeafCapacityEvents().push_back(event.functionName.c_str());
 }
 
-class AnimatorLeafCapacityTest : public SceneTest
+class AnimatorLeafCapacityTest : public TwoClipSceneAnimatorTest
 {
 protected:
-    void RegisterExtraClassCallbacks() override { RegisterAnimatorSceneClassCallbacks(); }
     void SetUp() override
     {
-        SceneTest::SetUp();
-        StartJobSchedulerWithWorkers(0);
+        TwoClipSceneAnimatorTest::SetUp();
         AnimationClip::SetEventDispatcher(&RecordLeafCapacityEvent);
         LeafCapacityEvents().clear();
     }
     void TearDown() override
     {
         AnimationClip::SetEventDispatcher(nullptr);
-        SceneTest::TearDown();
-        StopJobScheduler();
-    }
-
-    static void Frame(float delta)
-    {
-        const DynamicArray<Animator*>& list = AnimatorManager::Get()->GetNormalList();
-        AnimatorManager::UpdateAnimators(list.begin(), list.Size(), true, false, delta, delta);
-        AnimatorManager::UpdateAnimators(list.begin(), list.Size(), false, true, delta, delta);
+        TwoClipSceneAnimatorTest::TearDown();
     }
 
     // States "From" and "To", each a one-dimensional blend over the same
@@ -97,20 +88,6 @@ protected:
         controller.AwakeAfterLoad(kAwakeLoadedFromFile);
         return controller;
     }
-
-    // Character > Hips, the Animator on Character; returns Hips.
-    Transform& NewCharacter(AnimatorController& controller)
-    {
-        GameObject& character = MakeGameObject("Character");
-        GameObject& hips = MakeGameObject("Hips");
-        LinkChildRaw(character, hips);
-        Animator& animator = AddComponent<Animator>(character);
-        animator.SetRuntimeAnimatorController(&controller);
-        animator.AwakeAfterLoad(kAwakeLoadedFromFile);
-        return TransformOf(hips);
-    }
-
-    setbindingtest::TwoClipScene m_Scene;
 };
 
 // Copies of one clip blend to that clip, so a fade between trees of two,

@@ -136,6 +136,16 @@ protected:
         return animator;
     }
 
+    // "Culled" > Hips, the Animator playing the Hips controller culled when
+    // invisible, by a mesh renderer on Hips it has set up its culling with.
+    Animator& NewCulledCharacter(Transform*& hips, MeshRenderer*& renderer)
+    {
+        Animator& animator = NewCharacter("Culled", HipsController(), &hips, Animator::kCullWhenInvisible);
+        renderer = &AddComponent<MeshRenderer>(hips->GetGameObject());
+        animator.SetupCulling();
+        return animator;
+    }
+
     // A walker of the humanoid rig, its layers as `ikPasses` says.
     Animator& NewWalker(const char* name, const std::vector<bool>& ikPasses = {true})
     {
@@ -399,11 +409,10 @@ TEST_F(AnimatorPassTest, SteadyFramesTakeNoHeapBlockWithOrWithoutEvents)
 
 TEST_F(AnimatorPassTest, ARendererComingIntoViewRunsAPassAtOnce)
 {
-    AnimatorController& controller = HipsController();
     Transform* hips = nullptr;
-    Animator& animator = NewCharacter("Culled", controller, &hips, Animator::kCullWhenInvisible);
-    MeshRenderer& renderer = AddComponent<MeshRenderer>(hips->GetGameObject());
-    animator.SetupCulling();
+    MeshRenderer* culledBy = nullptr;
+    Animator& animator = NewCulledCharacter(hips, culledBy);
+    MeshRenderer& renderer = *culledBy;
     ASSERT_EQ(animator.GetCullingRenderers().Size(), 1u);
     ASSERT_FALSE(animator.IsVisible());
     ASSERT_TRUE(animator.IsReady());
@@ -437,11 +446,10 @@ TEST_F(AnimatorPassTest, ARendererComingIntoViewRunsAPassAtOnce)
 // freed Animator that it goes.
 TEST_F(AnimatorPassTest, AnAnimatorDeletedAtShutdownBeforeItsRenderersIsNotToldOfThem)
 {
-    AnimatorController& controller = HipsController();
     Transform* hips = nullptr;
-    Animator& animator = NewCharacter("Culled", controller, &hips, Animator::kCullWhenInvisible);
-    MeshRenderer& renderer = AddComponent<MeshRenderer>(hips->GetGameObject());
-    animator.SetupCulling();
+    MeshRenderer* culledBy = nullptr;
+    Animator& animator = NewCulledCharacter(hips, culledBy);
+    MeshRenderer& renderer = *culledBy;
     ASSERT_EQ(animator.GetCullingRenderers().Size(), 1u);
     const InstanceID rendererId = renderer.GetInstanceID();
     // The Animator goes first, as the shutdown's order may have it.
@@ -463,11 +471,10 @@ Vector3f HipsAfter(float seconds)
 
 TEST_F(AnimatorPassTest, ComingIntoViewBeforeTheFirstWrittenPassAddsOneStepOfTheDeltaOnce)
 {
-    AnimatorController& controller = HipsController();
     Transform* hips = nullptr;
-    Animator& animator = NewCharacter("Culled", controller, &hips, Animator::kCullWhenInvisible);
-    MeshRenderer& renderer = AddComponent<MeshRenderer>(hips->GetGameObject());
-    animator.SetupCulling();
+    MeshRenderer* culledBy = nullptr;
+    Animator& animator = NewCulledCharacter(hips, culledBy);
+    MeshRenderer& renderer = *culledBy;
     ASSERT_FALSE(animator.IsVisible());
     const auto expectHipsAfter = [&](float seconds, const char* what) {
         const Vector3f at = hips->GetLocalPosition();

@@ -23,10 +23,52 @@ const ViewportPixel kViewportBlue = {0, 0, 255, 255};
 const ViewportPixel kViewportRed = {255, 0, 0, 255};
 const ViewportPixel kViewportGreen = {0, 255, 0, 255};
 
+// What the main camera's script does once armed: at its message, give the
+// camera this viewport, then disarm.
+struct DamagedViewportScript
+{
+    Rectf viewport;
+    bool armed = false;
+};
+
+struct DamagedViewportCase
+{
+    const char* name;
+    Rectf viewport;
+};
+
 class DamagedViewportPixelTest : public CameraPixelTargetTest
 {
 protected:
     DamagedViewportPixelTest() : CameraPixelTargetTest(2) {}
+
+    // A green cube, a blue "Back" camera that draws nothing over it, and a red
+    // "Main" camera in front whose script sets the armed viewport at `message`.
+    // The script lives as long as the test, as the camera's recorder may.
+    void MakeDamagedViewportScene(const char* message, DamagedViewportScript& script, Camera*& main)
+    {
+        script.armed = false;
+        Shader& shader = Make<Shader>();
+        ASSERT_TRUE(shader.SetScriptText(kPixelTargetUnlitColorShader));
+        Material* material = Material::CreateWithShader(&shader, 0);
+        ASSERT_NE(material, nullptr);
+        material->SetColor(FastPropertyName("_Color"), ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F));
+        MakeMeshRenderer(MakeCube(), *material, Vector3f(0, 0, 0), 0);
+        Camera& back = MakeCamera("Back", -1.0F, Vector3f(0, 0, -10));
+        back.SetClearFlags(Camera::kClearSolidColor);
+        back.SetBackgroundColor(ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
+        back.SetCullingMask(0);
+        Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -10));
+        camera.SetClearFlags(Camera::kClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F));
+        AddRecorder(camera).onMessage = [&camera, &script, at = std::string(message)](const std::string& sent) {
+            if (sent != at || !script.armed)
+                return;
+            script.armed = false;
+            camera.SetNormalizedViewportRect(script.viewport);
+        };
+        main = &camera;
+    }
 
     // The messages of the device's errors among those logged.
     static std::vector<std::string> DeviceErrors(const TestSupport::LogCapture& log)
@@ -53,44 +95,22 @@ TEST_F(DamagedViewportPixelTest, AViewportSetToNotANumberInPreCullDrawsNothingAn
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    struct Case
-    {
-        const char* name;
-        Rectf viewport;
-    };
-    const Case cases[] = {
+    const DamagedViewportCase cases[] = {
         {"height not a number", Rectf(0, 0, 1, nan)},
         {"every edge not a number", Rectf(nan, nan, nan, nan)},
         {"endless upwards from below", Rectf(0, -inf, 1, inf)},
     };
-    Shader& shader = Make<Shader>();
-    ASSERT_TRUE(shader.SetScriptText(kPixelTargetUnlitColorShader));
-    Material* material = Material::CreateWithShader(&shader, 0);
-    ASSERT_NE(material, nullptr);
-    material->SetColor(FastPropertyName("_Color"), ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F));
-    MakeMeshRenderer(MakeCube(), *material, Vector3f(0, 0, 0), 0);
-    Camera& back = MakeCamera("Back", -1.0F, Vector3f(0, 0, -10));
-    back.SetClearFlags(Camera::kClearSolidColor);
-    back.SetBackgroundColor(ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
-    back.SetCullingMask(0);
-    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -10));
-    camera.SetClearFlags(Camera::kClearSolidColor);
-    camera.SetBackgroundColor(ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F));
-    static Rectf s_DamagedViewport;
-    static bool s_Armed = false;
-    AddRecorder(camera).onMessage = [&camera](const std::string& message) {
-        if (message != "OnPreCull" || !s_Armed)
-            return;
-        s_Armed = false;
-        camera.SetNormalizedViewportRect(s_DamagedViewport);
-    };
-    for (const Case& c : cases)
+    static DamagedViewportScript s_Script;
+    Camera* main = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeDamagedViewportScene("OnPreCull", s_Script, main));
+    Camera& camera = *main;
+    for (const DamagedViewportCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        s_DamagedViewport = c.viewport;
-        s_Armed = true;
+        s_Script.viewport = c.viewport;
+        s_Script.armed = true;
         const std::vector<uint8_t> damaged = RenderAndRead();
-        EXPECT_FALSE(s_Armed) << "the script ran";
+        EXPECT_FALSE(s_Script.armed) << "the script ran";
         EXPECT_FALSE(camera.IsRendering());
         EXPECT_EQ(CountOf(damaged, kViewportBlue), kSize * kSize) << "only the other camera drew";
 
@@ -105,50 +125,28 @@ TEST_F(DamagedViewportPixelTest, AViewportSetToNotANumberInPreRenderClearsNothin
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    struct Case
-    {
-        const char* name;
-        Rectf viewport;
-    };
-    const Case cases[] = {
+    const DamagedViewportCase cases[] = {
         {"width not a number, right of the window", Rectf(3, 0, nan, 1)},
         {"width not a number, endlessly to the right", Rectf(inf, 0, nan, 1)},
         {"height not a number, above the window", Rectf(0, 180, 1, nan)},
         {"every edge not a number", Rectf(nan, nan, nan, nan)},
     };
-    Shader& shader = Make<Shader>();
-    ASSERT_TRUE(shader.SetScriptText(kPixelTargetUnlitColorShader));
-    Material* material = Material::CreateWithShader(&shader, 0);
-    ASSERT_NE(material, nullptr);
-    material->SetColor(FastPropertyName("_Color"), ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F));
-    MakeMeshRenderer(MakeCube(), *material, Vector3f(0, 0, 0), 0);
-    Camera& back = MakeCamera("Back", -1.0F, Vector3f(0, 0, -10));
-    back.SetClearFlags(Camera::kClearSolidColor);
-    back.SetBackgroundColor(ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
-    back.SetCullingMask(0);
-    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -10));
-    camera.SetClearFlags(Camera::kClearSolidColor);
-    camera.SetBackgroundColor(ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F));
-    static Rectf s_PreRenderViewport;
-    static bool s_PreRenderArmed = false;
-    AddRecorder(camera).onMessage = [&camera](const std::string& message) {
-        if (message != "OnPreRender" || !s_PreRenderArmed)
-            return;
-        s_PreRenderArmed = false;
-        camera.SetNormalizedViewportRect(s_PreRenderViewport);
-    };
-    for (const Case& c : cases)
+    static DamagedViewportScript s_Script;
+    Camera* main = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeDamagedViewportScene("OnPreRender", s_Script, main));
+    Camera& camera = *main;
+    for (const DamagedViewportCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        s_PreRenderViewport = c.viewport;
-        s_PreRenderArmed = true;
+        s_Script.viewport = c.viewport;
+        s_Script.armed = true;
         std::vector<uint8_t> damaged;
         {
             TestSupport::LogCapture log;
             damaged = RenderAndRead();
             EXPECT_EQ(DeviceErrors(log), std::vector<std::string>()) << "no device rectangle was refused";
         }
-        EXPECT_FALSE(s_PreRenderArmed) << "the script ran";
+        EXPECT_FALSE(s_Script.armed) << "the script ran";
         // The drawing already set up goes on; the clear of the empty rectangle clears nothing.
         EXPECT_EQ(RgbaAt(damaged, 1, 1), kViewportBlue) << "the other camera's background stays";
         const Rectf pixels = camera.GetPixelRect();

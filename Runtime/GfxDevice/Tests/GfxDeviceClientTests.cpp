@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/LoadingShaderName.h"
 #include "Runtime/GfxDevice/TestSupport/FakePropertySheet.h"
+#include "Runtime/GfxDevice/TestSupport/RecordingClientVBO.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/TextureStageRecord.h"
 #include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
@@ -951,11 +952,10 @@ TEST(ThreadedVBOIndexData, ACountWithoutIndicesReachesTheRealBufferAsNoIndicesOn
     for (bool threaded : {false, true})
     {
         SCOPED_TRACE(threaded);
-        auto* real = new RecordingGfxDevice();
-        GfxDeviceClient client(real, threaded, 65536);
-        VBO* vbo = client.CreateVBO();
-        client.FinishRendering();
-        auto* realVBO = dynamic_cast<RecordingVBO*>(static_cast<ThreadedVBO*>(vbo)->GetRealBufferSlot()->load());
+        RecordingClientWithVBO made(threaded);
+        GfxDeviceClient& client = made.client;
+        VBO* vbo = made.vbo;
+        RecordingVBO* realVBO = made.realVBO;
         ASSERT_NE(realVBO, nullptr);
         const std::vector<uint16_t> indices = {0, 1, 2, 2, 1, 3};
         for (int32_t count : {6, 20000, std::numeric_limits<int32_t>::max()})

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"
+#include "Runtime/GfxDevice/TestSupport/RecordingClientVBO.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -421,7 +422,7 @@ TEST_F(GfxDisplayListThreadedTest, ClientBuffersReachTheRealBufferAndMapFromThei
     EXPECT_FALSE(vbo->IsVertexStreamMapped(0));
     m_Client->FinishRendering();
 
-    auto* real = dynamic_cast<RecordingVBO*>(threaded->GetRealBufferSlot()->load());
+    auto* real = RealRecordingVBO(threaded);
     ASSERT_NE(real, nullptr) << "the worker made the real buffer";
     ASSERT_EQ(real->m_VertexUploads.size(), 2u);
     EXPECT_EQ(real->m_VertexUploads[0].bytes, bytes) << "the payload travelled with the record";
@@ -477,7 +478,7 @@ TEST_F(GfxDisplayListThreadedTest, AStreamTheClientCopyLacksOrPastTheLastMapsNot
                   "Cannot set the mode of vertex stream 4294967295: a buffer has 4 streams",
               }));
     Sync();
-    auto* real = dynamic_cast<RecordingVBO*>(threaded->GetRealBufferSlot()->load());
+    auto* real = RealRecordingVBO(threaded);
     ASSERT_NE(real, nullptr);
     ASSERT_NE(real->GetVertexData(), nullptr);
     EXPECT_EQ(real->GetStreamData(0)[0], 7) << "the real stream keeps its vertices";
@@ -512,7 +513,7 @@ TEST_F(GfxDisplayListThreadedTest, AVertexCountNoCopyTakesIsLoggedOnceAndReaches
         data.vertexCount = count;
         vbo->UpdateVertexData(data);
         Sync();
-        auto* real = dynamic_cast<RecordingVBO*>(threaded->GetRealBufferSlot()->load());
+        auto* real = RealRecordingVBO(threaded);
         ASSERT_NE(real, nullptr);
         EXPECT_EQ(log.Errors(), std::vector<std::string>{"Vertex data of " + std::to_string(count) +
                                                          " vertices cannot be copied: the buffer holds no vertices"});
@@ -541,11 +542,10 @@ TEST(ThreadedVBOCustomIndices, ACountWithoutIndicesDrawsNothingOnEitherPath)
     for (bool threaded : {false, true})
     {
         SCOPED_TRACE(threaded);
-        auto* real = new RecordingGfxDevice();
-        GfxDeviceClient client(real, threaded, 65536);
-        VBO* vbo = client.CreateVBO();
-        client.FinishRendering();
-        auto* realVBO = dynamic_cast<RecordingVBO*>(static_cast<ThreadedVBO*>(vbo)->GetRealBufferSlot()->load());
+        RecordingClientWithVBO made(threaded);
+        GfxDeviceClient& client = made.client;
+        VBO* vbo = made.vbo;
+        RecordingVBO* realVBO = made.realVBO;
         ASSERT_NE(realVBO, nullptr);
         TestSupport::LogCapture log;
         const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
@@ -661,7 +661,7 @@ TEST_F(GfxDisplayListThreadedTest, UnmappedStreamBytesThatTheRealBufferCannotTak
     vbo->SetVertexStreamMode(0, 2);
     vbo->UpdateVertexData(ThreadedVBOTestData(bytes));
     m_Client->FinishRendering();
-    auto* real = dynamic_cast<RecordingVBO*>(threaded->GetRealBufferSlot()->load());
+    auto* real = RealRecordingVBO(threaded);
     ASSERT_NE(real, nullptr);
     const auto upload = [&](uint8_t value) {
         VertexStreamData mapped;
