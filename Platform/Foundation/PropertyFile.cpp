@@ -530,8 +530,16 @@ bool WriteFileAtomically(const std::string& path, const std::string& contents, s
     const PathTurn turn(path);
     RemoveLeftoversOf(path);
 
+    // The temporary file is always made new: a link someone planted at its
+    // name (a folder the clean-up could not list keeps it) is never followed
+    // or written through. What holds the name is then our own leftover by the
+    // clean-up's rules (the name holds this process's id): it goes, and the
+    // file is made new once more.
     const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = open(temporary.c_str(), flags, 0600);
+    if (fd < 0 && errno == EEXIST && unlink(temporary.c_str()) == 0)
+        fd = open(temporary.c_str(), flags, 0600);
     if (fd < 0)
     {
         error = ErrorText("cannot create", temporary);

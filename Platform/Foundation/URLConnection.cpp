@@ -538,6 +538,18 @@ void URLLoader::Dispatch()
                         transfer->client->ConnectionDidFail(connection, transfer->failure);
                         break;
                     }
+                    // The transfer library reads the user name and password up to
+                    // their first NUL: it would send another credential than the one
+                    // given. The message names neither.
+                    if (credential->user.find('\0') != std::string::npos ||
+                        credential->password.find('\0') != std::string::npos)
+                    {
+                        transfer->failure = "The credential for the authentication challenge holds a NUL character; "
+                                            "the request was not sent with it.";
+                        transfer->finished = true;
+                        transfer->client->ConnectionDidFail(connection, transfer->failure);
+                        break;
+                    }
                     transfer->ResetForRetry();
                     curl_easy_setopt(transfer->easy, CURLOPT_USERNAME, credential->user.c_str());
                     curl_easy_setopt(transfer->easy, CURLOPT_PASSWORD, credential->password.c_str());

@@ -17,6 +17,8 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace
 {
@@ -26,6 +28,22 @@ constexpr double kFirstLevelWaitSeconds = 0.02;
 
 // The report's pending request (main thread only).
 WWW* s_HardwareReport = nullptr;
+
+// Why the bundle path names no folder: something else is there, the links
+// on the way to it cannot be followed (a loop), or nothing is there.
+const char* WhyNoBundleFolder(const std::string& bundlePath)
+{
+    struct stat info;
+    if (stat(bundlePath.c_str(), &info) == 0)
+        return "it is not a folder";
+    if (errno == ELOOP)
+        return "its symbolic links cannot be followed (they form a loop)";
+    if (errno == ENOTDIR)
+        return "a part of its path is not a folder";
+    if (errno != ENOENT)
+        return "the folder cannot be reached";
+    return "the folder does not exist";
+}
 
 void ClearClocks()
 {
@@ -46,7 +64,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
                      DirectoryExists(dataFolder) ? FormatString("its data folder '%s' holds no file '%s'", dataFolder.c_str(),
                                                             kMainDataFile).c_str()
                      : DirectoryExists(bundlePath) ? FormatString("it has no data folder '%s'", dataFolder.c_str()).c_str()
-                                               : "the folder does not exist");
+                                               : WhyNoBundleFolder(bundlePath));
         return false;
     }
     if (PersistentManagerInstance() == nullptr)

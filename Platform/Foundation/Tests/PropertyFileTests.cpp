@@ -5,7 +5,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <limits>
+#include <dirent.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
@@ -339,6 +342,95 @@ pid_t WriterDyingMidSave(const std::string& path)
     return child;
 }
 } // namespace
+
+namespace
+{
+constexpr int kPlantedLinkFolderStayedListable = 10;
+
+// Lets this process be kept out of folders by their modes as any user is
+// (a root process passes them otherwise).
+void ObeyFolderModesForPlantedLinkTest()
+{
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return;
+    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    syscall(SYS_capset, &header, data);
+}
+
+// In a process of its own: plants a link to `victim` at the name the save of
+// `path` gives its temporary file, leaves the folder with `folderMode`, and
+// saves. Exits 0 when the save succeeded, 1 when it failed with an error,
+// 2 when it failed without one.
+int SaveOverAPlantedLink(const std::string& path, const std::string& victim, mode_t folderMode)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+    {
+        ObeyFolderModesForPlantedLinkTest();
+        const std::string folder = path.substr(0, path.rfind('/'));
+        const std::string temporary = path + ".tmp-" + std::to_string(getpid());
+        if (symlink(victim.c_str(), temporary.c_str()) != 0 || chmod(folder.c_str(), folderMode) != 0)
+            _exit(3);
+        if ((folderMode & S_IRUSR) == 0)
+        {
+            if (DIR* listing = opendir(folder.c_str()))
+            {
+                closedir(listing);
+                _exit(kPlantedLinkFolderStayedListable);
+            }
+        }
+        std::string error;
+        const bool saved = WriteFileAtomically(path, "saved\n", error);
+        _exit(saved ? 0 : error.empty() ? 2 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+} // namespace
+
+// A link someone planted at the temporary file's name is never followed: the
+// file it points at keeps its bytes and the save lands where it was asked.
+// Also in a folder the clean-up of leftovers cannot list.
+TEST(AtomicWrite, ALinkPlantedAtTheTemporaryNameIsNeverWrittenThrough)
+{
+    ScratchFolder folder("atomic-write");
+    const std::string victim = folder.File("elsewhere.txt");
+    const struct
+    {
+        const char* what;
+        mode_t folderMode;
+    } cases[] = {
+        {"listable folder", 0700},
+        {"folder that cannot be listed", 0300},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.what);
+        const std::string saves = folder.File(std::string("saves-") + std::to_string(each.folderMode));
+        const std::string path = saves + "/prefs.txt";
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(path, "old\n", error)) << error;
+        std::ofstream(victim, std::ios::trunc) << "untouched\n";
+        const int outcome = SaveOverAPlantedLink(path, victim, each.folderMode);
+        chmod(saves.c_str(), 0700);
+        if (outcome == kPlantedLinkFolderStayedListable)
+        {
+            GTEST_SKIP() << "this process cannot be kept out of a folder by its mode";
+        }
+        EXPECT_EQ(outcome, 0);
+        EXPECT_EQ(ReadFile(victim), "untouched\n");
+        struct stat info;
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << "the saved file is a link";
+        EXPECT_EQ(ReadFile(path), "saved\n");
+    }
+}
 
 TEST(AtomicWrite, WriterDyingMidSaveLeavesThePreviousFileReadable)
 {

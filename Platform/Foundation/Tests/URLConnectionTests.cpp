@@ -299,6 +299,64 @@ TEST(URLConnection, AStatusNoIntHoldsIsReadAsNoStatusAndEveryOtherAsSent)
     }
 }
 
+namespace
+{
+// Answers the first challenge with the credential it was given, later ones
+// with none.
+class NulCredentialOfferingClient : public RecordingClient
+{
+public:
+    explicit NulCredentialOfferingClient(URLCredential credential) : m_Credential(std::move(credential)) {}
+    std::optional<URLCredential> ConnectionDidReceiveChallenge(URLConnection& c, const URLAuthenticationChallenge&) override
+    {
+        Record(c, "challenge");
+        if (m_Offered)
+            return std::nullopt;
+        m_Offered = true;
+        return m_Credential;
+    }
+
+private:
+    URLCredential m_Credential;
+    bool m_Offered = false;
+};
+} // namespace
+
+// A credential holding a NUL would reach the server cut at it; the request
+// is not repeated with it and the failure names no part of it.
+TEST(URLConnection, ACredentialHoldingANulIsRefusedWithoutNamingIt)
+{
+    const struct
+    {
+        const char* what;
+        URLCredential credential;
+    } cases[] = {
+        {"user name", {std::string("hero\0villain", 12), "sesame"}},
+        {"password", {"hero", std::string("sesame\0open", 11)}},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.what);
+        LocalHttpServer server([](const HttpRequest&) {
+            HttpResponse response = HttpResponse::Text(401, "Unauthorized", "no");
+            response.headers.emplace_back("WWW-Authenticate", "Basic realm=\"game\"");
+            return response;
+        });
+        NulCredentialOfferingClient client(each.credential);
+        std::unique_ptr<URLConnection> connection = URLConnection::Start(Get(server.Url("/login")), &client);
+        ASSERT_TRUE(PollUntil([&] { return client.Ended(); }));
+        EXPECT_EQ(client.log, (std::vector<std::string>{"challenge", "fail"}));
+        EXPECT_NE(client.failure.find("holds a NUL character"), std::string::npos) << client.failure;
+        for (const char* secret : {"hero", "villain", "sesame", "open"})
+        {
+            EXPECT_EQ(client.failure.find(secret), std::string::npos) << client.failure;
+        }
+        const std::vector<HttpRequest> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].Header("Authorization"), "");
+    }
+}
+
 // ---- HTTPS against servers of the test with certificates made for it ----
 
 namespace

@@ -4,6 +4,7 @@
 #include "Runtime/Misc/Tests/PlayerStartupTestSupport.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
+#include <unistd.h>
 
 using player_test::PlayerBundleTest;
 using player_test::PrintToStandardError;
@@ -32,6 +33,36 @@ TEST_F(PlayerStartupDeathTest, WithoutMainDataTheEngineDoesNotStart)
     EXPECT_EXIT(StartWithoutGraphics(), ::testing::ExitedWithCode(1),
                 "No mainData file was found, quitting player!\nThe bundle '[^']+' cannot start: its data folder "
                 "'[^']+/Data' holds no file 'mainData'\n   engine intialization failed\n");
+}
+
+TEST_F(PlayerStartupDeathTest, ABundlePathNamingNoFolderSaysWhatIsThereInstead)
+{
+    const std::string file = m_Bundle.File("plain-file");
+    const std::string loop = m_Bundle.File("looping-link");
+    ASSERT_TRUE(WriteBufferToNewFile("not a bundle", 12, file));
+    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+    const struct
+    {
+        std::string path;
+        const char* said;
+    } cases[] = {
+        {file, "it is not a folder"},
+        {loop, "its symbolic links cannot be followed \\(they form a loop\\)"},
+        {JoinPath(file, "inside"), "a part of its path is not a folder"},
+        {m_Bundle.File("nothing-here"), "the folder does not exist"},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.path);
+        EXPECT_EXIT(
+            {
+                SetConsolePrintHook(&PrintToStandardError);
+                EngineSetCommandLine(1, kProgramArguments);
+                EngineStartWithoutGraphics(each.path.c_str());
+            },
+            ::testing::ExitedWithCode(1),
+            std::string("cannot start: ") + each.said + "\n   engine intialization failed\n$");
+    }
 }
 
 TEST_F(PlayerStartupDeathTest, AMainDataThatCannotBeReadIsNamedWithWhatIsWrong)
