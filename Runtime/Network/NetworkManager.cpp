@@ -718,7 +718,17 @@ void NetworkManager::DropPlayer(const SystemAddress& address)
     // handlers above have had their chance to destroy its views and
     // remove its calls).
     if (IsServer())
+    {
         m_ViewIDAllocator.ReleaseBatchesOf(static_cast<uint32_t>(playerID));
+        // Views of its left behind are no one's now: the send pass passes
+        // over only an owner, and a new player at its address (a client
+        // restarted on its port) is not that owner and gets their state.
+        for (NetworkView* view : m_AllViews)
+        {
+            if (view->GetOwnerAddress() == address && ViewIDOwner(view->GetViewID()) == playerID)
+                view->ForgetOwnerAddress();
+        }
+    }
     for (auto it = m_Players.begin(); it != m_Players.end(); ++it)
     {
         if (it->address == address)
@@ -942,9 +952,13 @@ void NetworkManager::HandleStateUpdate(const SystemAddress& sender)
             return;
         }
     }
-    else if (IsServer() && view->GetOwnerAddress() != sender)
+    else if (IsServer() && (view->GetOwnerAddress().binaryAddress == 0 || ViewIDOwner(viewID) != record->playerID))
     {
-        // A server takes a view's state only from the player owning it.
+        // A server takes a view's state only from the player owning it, by
+        // player id as for a destroy: the address a view's owner had may
+        // belong to a new player by now (a client restarted on its port),
+        // who owns none of the views of the player who left. A view not
+        // given an identifier yet has no owner.
         NetLogError(view, "State update for view '%s' from %s was ignored: that player does not own the view.", viewID.ToString().c_str(),
                     sender.ToString().c_str());
         return;

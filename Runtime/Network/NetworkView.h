@@ -66,6 +66,8 @@ public:
     void SetInitialStateSent(int32_t slot, bool sent);
     bool IsInitialStateSent(int32_t slot) const;
     void ClearOwnerAndInitialState();
+    // Its owner left: every player gets its state, and none may send it.
+    void ForgetOwnerAddress() { m_OwnerAddress.binaryAddress = 0; }
 
     void SendState(const SystemAddress& target, bool broadcast);
     void SendStateToAllButOwner() { SendState(m_OwnerAddress, true); }

@@ -195,6 +195,69 @@ TEST_F(NetworkViewStateTest, StateArrivesOnlyFromThoseAllowedToSendIt)
     EXPECT_EQ(TransformOfView(clientCopy).GetLocalPosition().x, 2.0f);
 }
 
+// A client restarted on the port of one that left (without a word) joins as
+// a new player: the views of the player who left are not its own, so the
+// server takes no state for them from it, as it takes no destroy (each
+// refusal an error line, bounded per sender like every packet error), and
+// sends it their state as to any other player.
+TEST_F(NetworkViewStateTest, AClientRestartedOnTheAddressOfOneWhoLeftDrivesNoneOfItsViewsAndGetsTheirState)
+{
+    NetworkManager& server = StartServer("server");
+    server.SetSendRate(0.0f);
+    NetworkManager& first = AddManager("first");
+    ASSERT_TRUE(first.GetPeer().Startup(1, 0, "127.0.0.1"));
+    const uint16_t port = first.GetPeer().GetOwnPort();
+    ASSERT_EQ(first.OpenConnection("127.0.0.1", server.GetPort(), nullptr), 0);
+    ASSERT_TRUE(PumpUntil([&] { return first.IsClient() && server.GetConnectionCount() == 1; }));
+    ASSERT_FALSE(first.GetViewIDAllocator().GetAvailableRanges().empty());
+    const NetworkViewID shipID = NetworkViewID::MakeAllocatedID(first.GetViewIDAllocator().GetAvailableRanges()[0].first + 1);
+    const int32_t firstID = first.GetPlayerID();
+    first.SetSendRate(200.0f);
+    NetworkView& ship = MakeView(first, "Ship", shipID);
+    NetworkView& shipOnServer = MakeView(server, "ShipCopy", shipID);
+    TransformOfView(ship).SetLocalPosition(Vector3f(5, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return TransformOfView(shipOnServer).GetLocalPosition().x == 5.0f; })) << "the owner's state goes in";
+
+    first.GetPeer().Shutdown(0);
+    NetworkManager& restarted = AddManager("restarted");
+    ASSERT_TRUE(restarted.GetPeer().Startup(1, port, "127.0.0.1"));
+    ASSERT_EQ(restarted.OpenConnection("127.0.0.1", server.GetPort(), nullptr), 0);
+    const SystemAddress address = SystemAddress::FromText("127.0.0.1", port);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return restarted.IsClient() && server.GetConnectionCount() == 1 &&
+                   server.GetPlayerIDForAddress(address) == restarted.GetPlayerID();
+        },
+        {&server, &restarted}));
+    EXPECT_NE(restarted.GetPlayerID(), firstID);
+    EXPECT_EQ(server.ViewIDOwner(shipID), firstID) << "the ship is still the first player's";
+
+    NetworkView& seen = MakeView(restarted, "ShipSeen", shipID);
+    TransformOfView(seen).SetLocalPosition(Vector3f(9, 0, 0));
+    BitStream packed;
+    std::vector<uint8_t> image;
+    AsCurrent(restarted, [&] { seen.PackState(packed, &image, nullptr, 0, kNetMsgStateUpdate); });
+    LogCapture log;
+    const uint32_t sent = 2 * NetworkManager::kLoggedPacketErrorsPerSecond;
+    for (uint32_t i = 0; i < sent; ++i)
+    {
+        ASSERT_TRUE(restarted.GetPeer().Send(packed, kNetReliableOrdered, restarted.GetServerAddress(), false));
+    }
+    const std::string refused = "State update for view '" + shipID.ToString() + "' from " + address.ToString() + " was ignored";
+    EXPECT_TRUE(PumpUntil([&] { return log.CountErrorsStartingWith(refused) == NetworkManager::kLoggedPacketErrorsPerSecond; },
+                          {&server, &restarted}));
+    PumpFor(100, {&server, &restarted});
+    EXPECT_EQ(TransformOfView(shipOnServer).GetLocalPosition().x, 5.0f);
+    // The new player is not the ship's owner either when the server sends:
+    // it gets the ship's state like every other player.
+    server.SetSendRate(200.0f);
+    EXPECT_TRUE(PumpUntil([&] { return TransformOfView(seen).GetLocalPosition().x == 5.0f; }, {&server, &restarted}))
+        << "the server sends the ship to the player at its old owner's address";
+    EXPECT_EQ(log.CountErrorsStartingWith(refused), NetworkManager::kLoggedPacketErrorsPerSecond);
+    EXPECT_GE(log.CountContaining(" more errors about packets from " + address.ToString() + " were not logged"), 1u)
+        << "the rest are counted";
+}
+
 TEST_F(NetworkViewStateTest, AnUpdateBeforeAnyInitialStateIsIgnoredInTheDeltaMode)
 {
     NetworkManager& server = StartServer("server");
