@@ -320,6 +320,52 @@ private:
     std::string m_Path;
 };
 
+// The longest name a component of `folder` may have.
+size_t NameLimitOf(const std::string& folder)
+{
+    const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<size_t>(limit) : 255;
+}
+
+// The temporary's name is "<name>.tmp-<pid>". A name too long for that to fit
+// the folder's name limit (with a pid of any length) has its temporary named
+// after a prefix of it and a hash of the whole name instead, which depends on
+// the name and the limit only, so the clean-up finds leftovers of any process.
+constexpr size_t kTemporaryEndingRoom = 5 + 10; // ".tmp-" and a 32-bit pid
+
+std::string ShortTemporaryStem(const std::string& name, size_t limit)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : name)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    static const char kDigits[] = "0123456789abcdef";
+    std::string tag = "~";
+    for (int shift = 60; shift >= 0; shift -= 4)
+        tag.push_back(kDigits[(hash >> shift) & 0xf]);
+    size_t keep = limit > kTemporaryEndingRoom + tag.size() ? limit - kTemporaryEndingRoom - tag.size() : 0;
+    keep = std::min(keep, name.size());
+    // Cut before a UTF-8 character, not inside one.
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xc0) == 0x80)
+        --keep;
+    return name.substr(0, keep) + tag;
+}
+
+std::string BaseNameOf(const std::string& path, const std::string& folder)
+{
+    return path.substr(folder.empty() ? 0 : folder.size() + 1);
+}
+
+std::string TemporaryNameOf(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    const std::string name = BaseNameOf(path, folder);
+    const std::string ending = ".tmp-" + std::to_string(getpid());
+    const size_t limit = NameLimitOf(folder);
+    if (name.size() + ending.size() <= limit)
+        return path + ending;
+    return (folder.empty() ? std::string() : folder + "/") + ShortTemporaryStem(name, limit) + ending;
+}
+
 void RemoveLeftoversOf(const std::string& path);
 } // namespace
 
@@ -484,26 +530,33 @@ namespace
 void RemoveLeftoversOf(const std::string& path)
 {
     const std::string folder = FolderOf(path);
-    const std::string prefix = path.substr(folder.empty() ? 0 : folder.size() + 1) + ".tmp-";
+    const std::string name = BaseNameOf(path, folder);
+    // Leftovers may carry the name in full or, where that was too long for
+    // their pid, shortened.
+    const std::string prefixes[] = {name + ".tmp-", ShortTemporaryStem(name, NameLimitOf(folder)) + ".tmp-"};
     DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
     if (listing == nullptr)
         return;
     std::vector<std::string> leftovers;
     while (const dirent* entry = readdir(listing))
     {
-        const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0)
+        const std::string entryName = entry->d_name;
+        const std::string* prefix = nullptr;
+        for (const std::string& candidate : prefixes)
+            if (entryName.compare(0, candidate.size(), candidate) == 0)
+                prefix = &candidate;
+        if (prefix == nullptr)
             continue;
         pid_t writer = 0;
-        const char* digits = name.c_str() + prefix.size();
-        const auto [end, failure] = std::from_chars(digits, name.c_str() + name.size(), writer);
+        const char* digits = entryName.c_str() + prefix->size();
+        const auto [end, failure] = std::from_chars(digits, entryName.c_str() + entryName.size(), writer);
         if (failure != std::errc() || *end != '\0' || writer <= 0)
             continue;
         // A live writer other than this process is still saving; a dead
         // one (killed mid-save) or an earlier save of ours left it behind.
         if (writer != getpid() && (kill(writer, 0) == 0 || errno != ESRCH))
             continue;
-        leftovers.push_back((folder.empty() ? std::string() : folder + "/") + name);
+        leftovers.push_back((folder.empty() ? std::string() : folder + "/") + entryName);
     }
     closedir(listing);
     for (const std::string& leftover : leftovers)
@@ -535,7 +588,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& contents, s
     // or written through. What holds the name is then our own leftover by the
     // clean-up's rules (the name holds this process's id): it goes, and the
     // file is made new once more.
-    const std::string temporary = path + ".tmp-" + std::to_string(getpid());
+    const std::string temporary = TemporaryNameOf(path);
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = open(temporary.c_str(), flags, 0600);
     if (fd < 0 && errno == EEXIST && unlink(temporary.c_str()) == 0)

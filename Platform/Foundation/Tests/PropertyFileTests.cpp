@@ -499,3 +499,74 @@ TEST(AtomicWrite, KilledWriterNeverLeavesATornFile)
         EXPECT_TRUE(now == first || now == second) << "round " << round << ": " << now.size() << " entries";
     }
 }
+
+namespace
+{
+// The names in `folder` other than `finalName`.
+std::vector<std::string> LeftoversBesideForLongNameTest(const std::string& folder, const std::string& finalName)
+{
+    std::vector<std::string> names;
+    if (DIR* listing = opendir(folder.c_str()))
+    {
+        while (const dirent* entry = readdir(listing))
+        {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && name != finalName)
+                names.push_back(name);
+        }
+        closedir(listing);
+    }
+    return names;
+}
+} // namespace
+
+// A name too long to take ".tmp-<pid>" within the folder's name limit still
+// saves atomically (its temporary is named shorter), and what a killed writer
+// of it left is found and removed; names that fit keep "<name>.tmp-<pid>".
+TEST(AtomicWrite, NamesOfEveryLengthSaveAndTheirLeftoversAreRemoved)
+{
+    const struct
+    {
+        std::string name;
+        bool keepsFullTemporaryName;
+    } cases[] = {
+        {"prefs.txt", true},
+        {std::string(236, 'p') + ".txt", true},
+        {std::string(246, 'p') + ".png", false},
+        {std::string(251, 'q'), false},
+        {std::string(244, 'p') + "\xc3\xa9" + ".png", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.name.size()) + "-byte name");
+        ScratchFolder folder("atomic-write-long");
+        const std::string path = folder.File(c.name);
+        const std::string directory = path.substr(0, path.rfind('/'));
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(path, "old\n", error)) << error;
+        EXPECT_EQ(ReadFile(path), "old\n");
+        EXPECT_TRUE(LeftoversBesideForLongNameTest(directory, c.name).empty());
+
+        const pid_t child = WriterDyingMidSave(path);
+        ASSERT_GT(child, 0) << "the writer did not stop mid-save";
+        const std::vector<std::string> left = LeftoversBesideForLongNameTest(directory, c.name);
+        ASSERT_EQ(left.size(), 1u) << "the killed writer left no temporary file";
+        const std::string ending = ".tmp-" + std::to_string(child);
+        if (c.keepsFullTemporaryName)
+        {
+            EXPECT_EQ(left[0], c.name + ending);
+        }
+        else
+        {
+            EXPECT_LE(left[0].size(), 255u);
+            ASSERT_GT(left[0].size(), ending.size());
+            EXPECT_EQ(left[0].substr(left[0].size() - ending.size()), ending);
+            EXPECT_EQ(left[0].compare(0, 32, c.name, 0, 32), 0) << left[0];
+        }
+        EXPECT_EQ(ReadFile(path), "old\n");
+
+        ASSERT_TRUE(WriteFileAtomically(path, "new\n", error)) << error;
+        EXPECT_EQ(ReadFile(path), "new\n");
+        EXPECT_TRUE(LeftoversBesideForLongNameTest(directory, c.name).empty());
+    }
+}
