@@ -931,7 +931,15 @@ void NetworkManager::HandleStateUpdate(const SystemAddress& sender)
         return;
     }
     const PlayerRecord* record = FindPlayerRecord(sender);
-    if (record == nullptr || !MayReceiveGroup(sender, static_cast<int>(view->GetGroup())))
+    if (record == nullptr)
+    {
+        // Not a channel matter: the sender is no player (yet, or any more).
+        // An error line, bounded per sender like every packet error.
+        NetLogError(view, "State update for view '%s' from %s was ignored: that peer has not joined.", viewID.ToString().c_str(),
+                    sender.ToString().c_str());
+        return;
+    }
+    if (!MayReceiveGroup(sender, static_cast<int>(view->GetGroup())))
     {
         NetLogInfo(view, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n", viewID.ToString().c_str(),
                    static_cast<int>(view->GetGroup()));

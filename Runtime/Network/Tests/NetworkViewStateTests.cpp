@@ -195,6 +195,35 @@ TEST_F(NetworkViewStateTest, StateArrivesOnlyFromThoseAllowedToSendIt)
     EXPECT_EQ(TransformOfView(clientCopy).GetLocalPosition().x, 2.0f);
 }
 
+// A state from an address that holds no player is refused with an error line
+// that says so (not a channel one), bounded per sender like every packet error.
+TEST_F(NetworkViewStateTest, StateFromAPeerThatHasNotJoinedIsRefusedWithABoundedError)
+{
+    NetworkManager& server = StartServer("server");
+    server.SetSendRate(0.0f);
+    const NetworkViewID viewID = NetworkViewID::MakeSceneID(12);
+    NetworkView& serverView = MakeView(server, "ServerOwnedForStranger", viewID);
+    TransformOfView(serverView).SetLocalPosition(Vector3f(7, 0, 0));
+    BitStream packed;
+    std::vector<uint8_t> image;
+    AsCurrent(server, [&] { serverView.PackState(packed, &image, nullptr, 0, kNetMsgInitialState); });
+    TransformOfView(serverView).SetLocalPosition(Vector3f(1, 0, 0));
+    const std::vector<uint8_t> bytes(packed.GetData(), packed.GetData() + packed.GetNumberOfBytesUsed());
+    const SystemAddress stranger = SystemAddress::FromText("127.0.0.1", 4003);
+
+    LogCapture log;
+    for (uint32_t i = 0; i < 2 * NetworkManager::kLoggedPacketErrorsPerSecond; ++i)
+    {
+        Inject(server, bytes, stranger);
+    }
+    const std::string refused = "State update for view '" + viewID.ToString() + "' from " + stranger.ToString() +
+                                " was ignored: that peer has not joined.";
+    EXPECT_EQ(log.CountErrorsStartingWith(refused), NetworkManager::kLoggedPacketErrorsPerSecond);
+    EXPECT_EQ(ViewStateCountLines(log, "Received state update for view '" + viewID.ToString()), 0u);
+    EXPECT_FALSE(serverView.HasReceivedInitialState());
+    EXPECT_EQ(TransformOfView(serverView).GetLocalPosition().x, 1.0f);
+}
+
 // A client restarted on the port of one that left (without a word) joins as
 // a new player: the views of the player who left are not its own, so the
 // server takes no state for them from it, as it takes no destroy (each
