@@ -316,9 +316,17 @@ bool NetworkManager::AcceptsInstantiateFrom(BitStream& parameters, const SystemA
         return false;
     }
     // Only identifiers of the client's own batches, or it would take over
-    // other players' views.
+    // other players' views; and never the all-zero one, which stands for "no
+    // identifier" (neither side allocates it) even when batch 0 is the
+    // client's.
     for (const NetworkViewID& id : call.viewIDs)
     {
+        if (id == NetworkViewID())
+        {
+            NetLogError(nullptr, "Network.Instantiate from player %d was refused: it names view ID '%s', which is no view",
+                        senderID, id.ToString().c_str());
+            return false;
+        }
         if (id.IsSceneID() || ViewIDOwner(id) != senderID)
         {
             NetLogError(nullptr, "Network.Instantiate from player %d was refused: view ID '%s' is not one of its own", senderID,

@@ -9,6 +9,7 @@
 #include <vector>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Network/StateStreamPacker.h"
 #include "Runtime/Network/TestSupport/NetworkEngineStart.h"
 #include "Runtime/Network/TestSupport/NetworkTestSupport.h"
 
@@ -174,5 +175,87 @@ TEST_F(NetworkViewIDReuseTest, ABatchSizeTheIdsCannotHoldIsRefused)
         EXPECT_EQ(manager.GetViewIDBatchSize(), c.taken ? c.size : before);
         EXPECT_EQ(log.CountErrorsStartingWith("A view id batch size of"), c.taken ? 0u : 1u);
     }
+}
+// The all-zero identifier stands for "no identifier": a client holding batch
+// 0 that names it in an instantiate of its own is refused once, and the
+// server neither makes the copy nor buffers or passes on the call; the
+// client's genuine instantiate behind it is taken.
+TEST_F(NetworkViewIDReuseTest, AnInstantiateNamingTheAllZeroViewIdIsRefusedEvenFromTheOwnerOfBatchZero)
+{
+    NetworkManager& server = StartServer();
+    GameObject& ship = MakeGameObject("Ship");
+    AsCurrent(server, [&] {
+        NetworkView& view = AddComponent<NetworkView>(ship);
+        view.ResetToDefaults();
+        view.SetStateSynchronization(NetworkView::kSyncOff);
+    });
+    GUID asset;
+    asset.data[0] = 0x2E70u;
+    server.AddPrefab(asset, ship);
+    NetworkManager& forger = Join(server, "forger");
+    ASSERT_EQ(BatchesOf(forger).front(), 0u);
+    ASSERT_EQ(server.ViewIDOwner(NetworkViewID()), forger.GetPlayerID()) << "the forger owns batch 0";
+    forger.AddPrefab(asset, ship);
+    NetworkManager& watcher = Join(server, "watcher");
+    watcher.AddPrefab(asset, ship);
+
+    BitStream forged;
+    {
+        StateStreamPacker packer(forged, false);
+        int32_t group = 0;
+        packer.Serialize(group);
+        for (uint32_t word : asset.data)
+        {
+            int32_t value = static_cast<int32_t>(word);
+            packer.Serialize(value);
+        }
+        uint8_t wholePrefab = 255;
+        packer.Serialize(wholePrefab);
+        Vector3f position(1, 2, 3);
+        packer.Serialize(position, 0.0f);
+        Quaternionf rotation = Quaternionf::Identity();
+        packer.Serialize(rotation, 0.0f);
+        int32_t count = 1;
+        packer.Serialize(count);
+        NetworkViewID none;
+        packer.Serialize(none);
+    }
+    LogCapture log;
+    const uint64_t now = NetPeer::GetTimeMs();
+    ASSERT_TRUE(forger.GetPeer().Rpc("__RPCNetworkInstantiate", &forged, kNetReliableOrdered, forger.GetServerAddress(), false, &now));
+    Object* genuine = nullptr;
+    AsCurrent(forger, [&] { genuine = forger.NetworkInstantiate(ship, Vector3f(4, 5, 6), Quaternionf::Identity(), 0); });
+    ASSERT_NE(genuine, nullptr);
+
+    auto copiesOn = [&](NetworkManager& side) {
+        std::vector<NetworkView*> copies;
+        for (NetworkView* view : side.GetAllViews())
+            if (view->GetGameObjectPtr() != &ship)
+                copies.push_back(view);
+        return copies;
+    };
+    // Reliable and ordered: the genuine call arrives after the forged one.
+    ASSERT_TRUE(PumpUntil([&] { return !copiesOn(server).empty() && !copiesOn(watcher).empty(); }));
+    PumpFor(50);
+    for (NetworkManager* side : {&server, &watcher})
+    {
+        SCOPED_TRACE(LabelOf(*side));
+        const std::vector<NetworkView*> copies = copiesOn(*side);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_NE(copies[0]->GetViewID(), NetworkViewID());
+        EXPECT_EQ(copies[0]->GetGameObjectPtr()->GetTransform()->GetPosition(), Vector3f(4, 5, 6));
+    }
+    EXPECT_EQ(log.CountErrorsStartingWith("Network.Instantiate from player " + std::to_string(forger.GetPlayerID()) +
+                                          " was refused: it names view ID 'AllocatedID: 0', which is no view"),
+              1u);
+    EXPECT_EQ(log.Errors().size(), 1u) << testing::PrintToString(log.Errors());
+    EXPECT_EQ(server.GetRPCBuffer().size(), 1u) << "only the genuine call is kept for late joiners";
+    EXPECT_TRUE(forger.IsClient()) << "a refused call keeps the connection";
+
+    for (NetworkManager* side : {&server, &watcher, &forger})
+        AsCurrent(*side, [&] {
+            for (NetworkView* copy : copiesOn(*side))
+                DestroyGameObjectHierarchyImmediate(*copy->GetGameObjectPtr());
+        });
 }
 } // namespace
