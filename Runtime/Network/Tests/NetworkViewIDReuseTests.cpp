@@ -37,6 +37,20 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return server.GetConnectionCount() == before - 1; })) << LabelOf(client) << " did not leave";
     }
     static std::vector<uint32_t> BatchesOf(const NetworkManager& client) { return client.GetViewIDAllocator().GetReceivedBatches(); }
+    // A ship with one unsynchronised view, the server's prefab `asset` (its
+    // first word `tag`); clients add it as theirs.
+    GameObject& AddShipPrefab(NetworkManager& server, uint32_t tag, GUID& asset)
+    {
+        GameObject& ship = MakeGameObject("Ship");
+        AsCurrent(server, [&] {
+            NetworkView& view = AddComponent<NetworkView>(ship);
+            view.ResetToDefaults();
+            view.SetStateSynchronization(NetworkView::kSyncOff);
+        });
+        asset.data[0] = tag;
+        server.AddPrefab(asset, ship);
+        return ship;
+    }
 };
 
 // A player who left keeps a batch while a view of the server or a buffered
@@ -45,15 +59,8 @@ protected:
 TEST_F(NetworkViewIDReuseTest, ABatchOfAPlayerWhoLeftGoesOutAgainOnceNoViewOrBufferedCallUsesIt)
 {
     NetworkManager& server = StartServer();
-    GameObject& ship = MakeGameObject("Ship");
-    AsCurrent(server, [&] {
-        NetworkView& view = AddComponent<NetworkView>(ship);
-        view.ResetToDefaults();
-        view.SetStateSynchronization(NetworkView::kSyncOff);
-    });
     GUID asset;
-    asset.data[0] = 0x1D5u;
-    server.AddPrefab(asset, ship);
+    GameObject& ship = AddShipPrefab(server, 0x1D5u, asset);
 
     NetworkManager& first = Join(server, "first");
     ASSERT_EQ(BatchesOf(first), (std::vector<uint32_t>{0, 1}));
@@ -183,15 +190,8 @@ TEST_F(NetworkViewIDReuseTest, ABatchSizeTheIdsCannotHoldIsRefused)
 TEST_F(NetworkViewIDReuseTest, AnInstantiateNamingTheAllZeroViewIdIsRefusedEvenFromTheOwnerOfBatchZero)
 {
     NetworkManager& server = StartServer();
-    GameObject& ship = MakeGameObject("Ship");
-    AsCurrent(server, [&] {
-        NetworkView& view = AddComponent<NetworkView>(ship);
-        view.ResetToDefaults();
-        view.SetStateSynchronization(NetworkView::kSyncOff);
-    });
     GUID asset;
-    asset.data[0] = 0x2E70u;
-    server.AddPrefab(asset, ship);
+    GameObject& ship = AddShipPrefab(server, 0x2E70u, asset);
     NetworkManager& forger = Join(server, "forger");
     ASSERT_EQ(BatchesOf(forger).front(), 0u);
     ASSERT_EQ(server.ViewIDOwner(NetworkViewID()), forger.GetPlayerID()) << "the forger owns batch 0";
