@@ -147,8 +147,9 @@ private:
     // right after its copy: the search's reads of the page, in the nearest
     // cache by then, run while the copy's stores drain, so the search costs
     // little beyond the copy. The copy is the fresh block's (a large body's
-    // block comes back from the collector out of cache), asking for the
-    // next page's lines while this one is searched. True when the boundary
+    // block comes back from the collector out of cache); where it asks
+    // ahead, it asks for the next page's lines while this one is searched.
+    // True when the boundary
     // is nowhere in it: a body holding it would hold a delimiter the form
     // did not write.
     static bool CopyAndSearch(uint8_t* target, const ByteArray& piece, const Ref<ByteArray>& boundary)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #include <unistd.h>
 #endif
@@ -37,6 +38,24 @@ void CopyAskingAhead(unsigned char* to, const unsigned char* from, size_t bytes,
 }
 
 #if defined(__x86_64__)
+// The processor's own string copy. Where it is fast (the enhanced string
+// copy, told by the processor), a long one fills whole destination lines
+// without reading them in first, yet leaves them in cache: a block out of
+// the second-level cache fills nearly as fast as one in it (a 1 MB form body
+// 23 against 29 us asked ahead, 720 KB of mesh positions 11.6 against 14.5).
+void CopyWithStringStores(unsigned char* to, const unsigned char* from, size_t bytes)
+{
+    asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(bytes) : : "memory");
+}
+
+bool HasFastStringCopy()
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0)
+        return false;
+    return (ebx & (1u << 9)) != 0;
+}
+
 // Whole lines written past the caches: no line of the destination is read
 // first. The partial lines at either end take the plain copy, so nothing
 // outside the destination is written; the fence makes the stores visible
@@ -64,7 +83,8 @@ __attribute__((target("avx2"))) void CopyStreaming(unsigned char* to, const unsi
 // no third). A block a collected heap hands out was freed at one of its last
 // collections, a few megabytes of large arrays ago: while the last-level
 // cache holds that much, the block's lines are still there and ordinary
-// stores asked ahead fill it faster than streaming ones, which go all the
+// stores (asked ahead, or the string copy) fill it faster than streaming
+// ones, which go all the
 // way to memory (a 1 MB form body 42-47 against 59-62 us, 720 KB of mesh
 // positions 26-33 against 36-39 us, also with other cores copying memory).
 size_t SmallestStreamedCopy()
@@ -84,24 +104,29 @@ size_t SmallestStreamedCopy()
 #endif
 } // namespace
 
-FreshBlockFiller::FreshBlockFiller(void* block, size_t bytes, size_t smallestStreamed)
+FreshBlockFiller::FreshBlockFiller(void* block, size_t bytes, const FreshBlockRule& rule)
     : m_Block(static_cast<unsigned char*>(block)), m_Bytes(bytes), m_Way(Way::Plain)
 {
     if (bytes < kSmallestFreshBlock)
         return;
 #if defined(__x86_64__)
-    if (bytes >= smallestStreamed && __builtin_cpu_supports("avx2"))
+    if (bytes >= rule.smallestStreamed && __builtin_cpu_supports("avx2"))
     {
         m_Way = Way::Streaming;
         return;
     }
+    if (rule.stringStores)
+    {
+        m_Way = Way::StringStores;
+        return;
+    }
 #else
-    (void)smallestStreamed;
+    (void)rule;
 #endif
     m_Way = Way::AskingAhead;
 }
 
-FreshBlockFiller::FreshBlockFiller(void* block, size_t bytes) : FreshBlockFiller(block, bytes, SmallestStreamedOnThisMachine()) {}
+FreshBlockFiller::FreshBlockFiller(void* block, size_t bytes) : FreshBlockFiller(block, bytes, FreshBlockRule::ThisMachine()) {}
 
 void FreshBlockFiller::Copy(size_t offset, const void* source, size_t bytes)
 {
@@ -115,6 +140,11 @@ void FreshBlockFiller::Copy(size_t offset, const void* source, size_t bytes)
     case Way::AskingAhead:
         CopyAskingAhead(to, from, bytes, m_Block + m_Bytes);
         return;
+    case Way::StringStores:
+#if defined(__x86_64__)
+        CopyWithStringStores(to, from, bytes);
+#endif
+        return;
     case Way::Streaming:
 #if defined(__x86_64__)
         CopyStreaming(to, from, bytes);
@@ -123,19 +153,19 @@ void FreshBlockFiller::Copy(size_t offset, const void* source, size_t bytes)
     }
 }
 
-size_t FreshBlockFiller::SmallestStreamedOnThisMachine()
+FreshBlockRule FreshBlockRule::ThisMachine()
 {
 #if defined(__x86_64__)
-    static const size_t s_SmallestStreamed = SmallestStreamedCopy();
-    return s_SmallestStreamed;
+    static const FreshBlockRule s_Rule{SmallestStreamedCopy(), HasFastStringCopy()};
+    return s_Rule;
 #else
-    return SIZE_MAX;
+    return FreshBlockRule{SIZE_MAX, false};
 #endif
 }
 
-void CopyIntoFreshBlockStreamingFrom(void* destination, const void* source, size_t bytes, size_t smallestStreamed)
+void CopyIntoFreshBlockBy(const FreshBlockRule& rule, void* destination, const void* source, size_t bytes)
 {
-    FreshBlockFiller(destination, bytes, smallestStreamed).Copy(0, source, bytes);
+    FreshBlockFiller(destination, bytes, rule).Copy(0, source, bytes);
 }
 
 void CopyIntoFreshBlock(void* destination, const void* source, size_t bytes)
