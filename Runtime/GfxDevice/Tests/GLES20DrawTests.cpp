@@ -292,6 +292,88 @@ TEST_F(GLES20DrawTest, IndicesAreDrawnAsUploadedAfterTheirSourceChangesOrIsFreed
     }
 }
 
+// A draw reads only the indices the buffer holds and names only the vertices it holds, whether its
+// indices come from the index buffer or from client memory: on ES 2.0 nothing stops GL from reading
+// past either, so such a draw is refused with one error. The ranges around the bad index still draw.
+TEST_F(GLES20DrawTest, ADrawPastTheIndicesOrVerticesTheBufferHoldsIsRefused)
+{
+    struct IndexRangeDraw
+    {
+        int topology;
+        uint32_t firstByte, count;
+        const char* error; // null: drawn
+        std::vector<uint16_t> drawn;
+    };
+    const IndexRangeDraw draws[] = {
+        {kPrimitiveTriangles, 0, 6, nullptr, {0, 1, 2, 0, 2, 3}},
+        {kPrimitiveTriangles, 18, 3, nullptr, {3, 2, 1}},
+        {kPrimitiveQuads, 0, 4, nullptr, {0, 1, 2, 0, 2, 0}},
+        {kPrimitiveTriangles, 12, 6,
+         "Cannot draw 6 indices from index 6: index 5 is past the 4 vertices the buffer holds", {}},
+        {kPrimitiveQuads, 12, 4, "Cannot draw 4 indices from index 6: index 5 is past the 4 vertices the buffer holds",
+         {}},
+        {kPrimitiveTriangles, 18, 8, "Cannot draw 8 indices from index 9: the buffer holds 12", {}},
+        {kPrimitiveTriangles, 19, 3, "Cannot draw 3 indices from index 9: the buffer holds 12", {}},
+        {kPrimitiveTriangles, 0xFFFFFFFEu, 2, "Cannot draw 2 indices from index 2147483647: the buffer holds 12", {}},
+    };
+    std::vector<float> positions(4 * 3, 0.0F);
+    const std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3, 0, 2, 5, 3, 2, 1};
+    const ChannelAssigns assigns = PositionAssigns();
+    for (bool dynamicIndices : {false, true})
+    {
+        GLES2VBO& vbo = NewVBO();
+        vbo.SetIndicesDynamic(dynamicIndices);
+        vbo.UpdateVertexData(PositionOnlyData(positions));
+        IndexBufferData data;
+        data.indices = indices.data();
+        data.count = static_cast<int32_t>(indices.size());
+        vbo.UpdateIndexData(data);
+        ASSERT_EQ(vbo.UsesIndexBuffer(), !dynamicIndices);
+        for (const IndexRangeDraw& d : draws)
+        {
+            SCOPED_TRACE(testing::Message() << (dynamicIndices ? "client memory" : "index buffer") << ", "
+                                            << d.count << " from byte " << d.firstByte);
+            TestSupport::LogCapture log;
+            DrawRecorder recorder;
+            vbo.DrawVBO(assigns, d.firstByte, d.count, d.topology, 0, 4);
+            if (d.error == nullptr)
+            {
+                ASSERT_EQ(recorder.Draws().size(), 1U);
+                EXPECT_EQ(recorder.Draws()[0].indices, d.drawn);
+                EXPECT_TRUE(log.Errors().empty());
+            }
+            else
+            {
+                EXPECT_TRUE(recorder.Draws().empty()) << "nothing reaches GL";
+                EXPECT_EQ(log.Errors(), std::vector<std::string>{d.error});
+            }
+        }
+    }
+}
+
+// A stream past the last is refused before the ring of buffers turns: one error, nothing mapped, and
+// the next stream mapped takes the next buffer as before.
+TEST_F(GLES20DrawTest, MappingAStreamPastTheLastMapsNothingAndKeepsTheRing)
+{
+    std::vector<float> positions(86 * 3, 0.0F);
+    GLES2VBO& vbo = NewVBO();
+    vbo.SetVertexStreamMode(0, 2);
+    vbo.UpdateVertexData(PositionOnlyData(positions));
+    ASSERT_TRUE(vbo.UsesVertexBuffers());
+    TestSupport::LogCapture log;
+    VertexStreamData mapped;
+    EXPECT_FALSE(vbo.MapVertexStream(mapped, kMaxVertexStreams));
+    EXPECT_EQ(mapped.buffer, nullptr);
+    vbo.UnmapVertexStream(kMaxVertexStreams);
+    EXPECT_EQ(vbo.GetCurrentVertexBuffer(), 0);
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"Cannot map vertex stream 4: a buffer has 4 streams",
+                                                      "Cannot unmap vertex stream 4: a buffer has 4 streams"}));
+    ASSERT_TRUE(vbo.MapVertexStream(mapped, 0));
+    vbo.UnmapVertexStream(0);
+    EXPECT_EQ(vbo.GetCurrentVertexBuffer(), 1);
+    EXPECT_EQ(log.Errors().size(), 2U);
+}
+
 TEST_F(GLES20DrawTest, ChunksReserveInSteps_DrawQuadsThroughTheSharedIndicesAndSkipEmptyReleases)
 {
     DynamicGLES2VBO& dynamic = Dynamic();

@@ -721,6 +721,55 @@ TEST_F(GfxDisplayListThreadedTest, StreamingChunksReleasedEmptySendNothingAndDra
     m_Client->FinishRendering();
 }
 
+// A chunk released with more vertices or indices than it was asked for sends only what it reserved,
+// with one error as the devices give; the indices of a topology that draws none are not counted.
+TEST_F(GfxDisplayListThreadedTest, AStreamingChunkReleasedWithMoreThanItReservedIsLoggedAndSendsWhatItHas)
+{
+    DynamicVBO& dynamic = m_Client->GetDynamicVBO();
+    NullDynamicVBO& real = m_Real->GetNullDynamicVBO();
+    const struct
+    {
+        int topology;
+        uint32_t vertices, indices, sentVertices, sentIndices;
+        const char* error; // null: none
+    } cases[] = {
+        {kDynamicVBOTriangles, 4, 6, 4, 6, nullptr},
+        {kDynamicVBOTriangles, 9, 6, 4, 6,
+         "Dynamic geometry chunk released with 9 vertices and 6 indices, more than the 4 and 6 it was asked for"},
+        {kDynamicVBOTriangles, 4, 7, 4, 6,
+         "Dynamic geometry chunk released with 4 vertices and 7 indices, more than the 4 and 6 it was asked for"},
+        {kDynamicVBOQuadsNoIndices, 8, 0, 4, 0,
+         "Dynamic geometry chunk released with 8 vertices and 0 indices, more than the 4 and 0 it was asked for"},
+        {kDynamicVBOQuadsNoIndices, 4, 9, 4, 0, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.vertices << " vertices, " << c.indices << " indices");
+        TestSupport::LogCapture log;
+        const bool indexed = c.topology != kDynamicVBOQuadsNoIndices;
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(1, 4, indexed ? 6 : 0, c.topology, &vertices, indexed ? &indices : nullptr));
+        ASSERT_NE(vertices, nullptr);
+        std::memset(vertices, 0, 4 * 12);
+        if (indices != nullptr)
+            std::memset(indices, 0, 2 * 6);
+        dynamic.ReleaseChunk(c.vertices, c.indices);
+        dynamic.DrawChunk(ChannelAssigns());
+        Sync();
+        EXPECT_EQ(real.GetChunkVertexCount(), c.sentVertices);
+        EXPECT_EQ(real.GetChunkIndexCount(), c.sentIndices);
+        if (c.error == nullptr)
+        {
+            EXPECT_TRUE(log.Errors().empty());
+        }
+        else
+        {
+            EXPECT_EQ(log.Errors(), std::vector<std::string>{c.error});
+        }
+    }
+}
+
 // A texture-binding patch travels as its binding part (A8 24) and its
 // matrix (A4 64), each only when its bit is set.
 TEST(GfxDisplayListPatches, ATextureBindingPatchWritesThePartsItsBitsName)

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <algorithm>
+#include <cstring>
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory.h"
@@ -144,6 +145,7 @@ void GLES2VBO::UpdateIndexData(const IndexBufferData& buffer)
     m_IndexCopy.assign(buffer.indices, buffer.indices + count);
     m_Indices = count > 0 ? m_IndexCopy.data() : nullptr;
     m_IndexCount = count;
+    m_LargestIndex = count > 0 ? *std::max_element(m_IndexCopy.begin(), m_IndexCopy.end()) : -1;
     UploadIndices();
 }
 
@@ -178,14 +180,8 @@ void GLES2VBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, 
                        uint32_t, uint32_t vertexCount)
 {
     const unsigned arrayBuffer = m_UsesVertexBuffers ? m_VertexBuffers[m_CurrentBuffer] : 0;
-    // Indices read from client memory come from the copy: a range past it draws nothing.
-    const bool fromClientMemory = topology == kPrimitiveQuads || !m_UsesIndexBuffer;
-    if (fromClientMemory && uint64_t(firstIndexByte / 2) + indexCount > uint64_t(m_IndexCount))
-    {
-        ErrorString(FormatString("Cannot draw %u indices from index %u: the buffer holds %d", indexCount,
-                                 firstIndexByte / 2, m_IndexCount));
+    if (!AcceptsIndexRange(firstIndexByte, indexCount))
         return;
-    }
     if (topology == kPrimitiveQuads)
     {
         if (m_Indices == nullptr)
@@ -202,6 +198,34 @@ void GLES2VBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, 
     const uint8_t* base = m_UsesIndexBuffer ? nullptr : reinterpret_cast<const uint8_t*>(m_Indices);
     DrawIndexed(arrayBuffer, elementBuffer, channels, base + firstIndexByte, static_cast<int>(indexCount), topology,
                 static_cast<int>(vertexCount));
+}
+
+bool GLES2VBO::AcceptsIndexRange(uint32_t firstIndexByte, uint32_t indexCount) const
+{
+    // The index buffer holds what the copy holds, so the copy answers for both: GL is not asked to
+    // read past either (on ES 2.0 nothing stops it), and a range past them draws nothing.
+    if (uint64_t(firstIndexByte) + 2 * uint64_t(indexCount) > 2 * uint64_t(m_IndexCount))
+    {
+        ErrorString(FormatString("Cannot draw %u indices from index %u: the buffer holds %d", indexCount,
+                                 firstIndexByte / 2, m_IndexCount));
+        return false;
+    }
+    if (indexCount == 0 || (m_LargestIndex < m_VertexCount && firstIndexByte % 2 == 0))
+        return true;
+    // Some index names a vertex past those held: read the range as GL would, byte offset and all.
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(m_IndexCopy.data()) + firstIndexByte;
+    uint16_t largest = 0;
+    for (uint32_t i = 0; i < indexCount; ++i)
+    {
+        uint16_t index = 0;
+        std::memcpy(&index, bytes + 2 * size_t(i), sizeof(index));
+        largest = std::max(largest, index);
+    }
+    if (largest < m_VertexCount)
+        return true;
+    ErrorString(FormatString("Cannot draw %u indices from index %u: index %u is past the %d vertices the buffer holds",
+                             indexCount, firstIndexByte / 2, unsigned(largest), m_VertexCount));
+    return false;
 }
 
 void GLES2VBO::DrawCustomIndexed(const ChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,
@@ -278,6 +302,9 @@ void GLES2VBO::DrawIndexed(unsigned arrayBuffer, unsigned elementBuffer, const C
 
 bool GLES2VBO::MapVertexStream(VertexStreamData& out, unsigned stream)
 {
+    // Refused before the ring turns: a stream that does not exist leaves the buffers as they were.
+    if (stream >= kMaxVertexStreams)
+        return BufferedVBO::MapVertexStream(out, stream);
     m_CurrentBuffer = HasDynamicStream() ? (m_CurrentBuffer + 1) % 3 : 0;
     const StreamInfo& info = m_Streams[stream];
     const int size = info.stride * m_VertexCount;
@@ -316,6 +343,8 @@ bool GLES2VBO::MapVertexStream(VertexStreamData& out, unsigned stream)
 
 void GLES2VBO::UnmapVertexStream(unsigned stream)
 {
+    if (stream >= kMaxVertexStreams)
+        return BufferedVBO::UnmapVertexStream(stream);
     m_IsStreamMapped[stream] = 0;
     if (m_UsesVertexBuffers)
     {

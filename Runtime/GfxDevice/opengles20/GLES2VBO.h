@@ -44,11 +44,17 @@ private:
     void DrawIndexed(unsigned arrayBuffer, unsigned elementBuffer, const ChannelAssigns& assigns, const void* indices,
                      int indexCount, int topology, int vertexCount);
     bool HasDynamicStream() const;
+    // Whether a draw of indexCount indices from firstIndexByte reads only indices the buffer holds and
+    // names only vertices it holds; logs the error when not.
+    bool AcceptsIndexRange(uint32_t firstIndexByte, uint32_t indexCount) const;
 
     ChannelInfo m_DrawChannels[kShaderChannelCount];
     std::vector<uint16_t> m_IndexCopy;
     const uint16_t* m_Indices = nullptr;
     int m_IndexCount = 0;
+    // The largest index held, or -1 for none: a draw of a mesh whose indices all name held vertices
+    // needs no look at its range.
+    int m_LargestIndex = -1;
     unsigned m_VertexBuffers[3] = {0, 0, 0};
     int m_CurrentBuffer = 0;
     unsigned m_IndexBuffer = 0;

@@ -352,8 +352,16 @@ void ThreadedDynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIn
 {
     if (m_DirectChunk != nullptr)
         return m_DirectChunk->ReleaseChunk(actualVertices, actualIndices);
+    // Nothing past what the chunk reserved exists to send. A lent chunk released with more is logged as
+    // the devices log it; one never reserved was logged when it was refused.
+    if (m_LendedChunk)
+    {
+        const bool indexedTopology =
+            m_LastTopology != kDynamicVBOTriangleStripNoIndices && m_LastTopology != kDynamicVBOQuadsNoIndices;
+        KeepReleasedChunkCounts(actualVertices, actualIndices, uint32_t(m_LastChunkVertices),
+                                uint32_t(m_LastChunkIndices), indexedTopology);
+    }
     m_LendedChunk = false;
-    // Nothing past what the chunk reserved exists to send.
     actualVertices = std::min<uint32_t>(actualVertices, uint32_t(m_LastChunkVertices));
     actualIndices = std::min<uint32_t>(actualIndices, uint32_t(m_Indices.size()));
     if (actualVertices == 0)
