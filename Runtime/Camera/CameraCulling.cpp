@@ -119,10 +119,21 @@ void Camera::CullScene(const CullingRequest& request, CameraCullOutput& output)
     SendMessageToGameObject(kOnPreCull, MessageData());
     if (!life.IsAlive())
         return;
-    const GameObject* gameObject = GetGameObjectPtr();
-    const bool active = gameObject != nullptr && gameObject->IsActiveInHierarchy() && GetEnabled();
-    if (!active && (request.flags & kCullFlagForceEvenIfDisabled) == 0)
+    const auto mayCull = [&] {
+        const GameObject* gameObject = GetGameObjectPtr();
+        const bool active = gameObject != nullptr && gameObject->IsActiveInHierarchy() && GetEnabled();
+        return active || (request.flags & kCullFlagForceEvenIfDisabled) != 0;
+    };
+    if (!mayCull())
         return;
+    // Said before anything is listed: a handler of the error may destroy
+    // lights, renderers or this camera.
+    if ((request.flags & kCullFlagLightsAndShadowCasters) != 0)
+    {
+        ReportUnsupportedLightTypes(m_CullingMask);
+        if (!life.IsAlive() || !mayCull())
+            return;
+    }
     CullingFlagScope culling(m_IsCulling, life);
     ITerrainManager* terrain = ITerrainManager::Get();
     if (m_CullingMask != 0 && terrain != nullptr)

@@ -571,9 +571,21 @@ int Light::GetEffectiveLightmapMode() const
 
 void Light::SetType(int type)
 {
+    if (type != m_Type)
+        m_UnsupportedTypeReported = false;
     m_Type = type;
     m_FixedFunctionLightValid = false;
     RefreshDerivedState();
+}
+
+bool Light::TakeUnsupportedTypeReport()
+{
+    // The type is compared as well: a load may have replaced it without SetType.
+    if (m_UnsupportedTypeReported && m_ReportedUnsupportedType == m_Type)
+        return false;
+    m_UnsupportedTypeReported = true;
+    m_ReportedUnsupportedType = m_Type;
+    return true;
 }
 
 void Light::SetColor(const ColorRGBA& color)

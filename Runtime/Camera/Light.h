@@ -166,6 +166,10 @@ public:
 
     int GetType() const { return m_Type; }
     void SetType(int type);
+    // Asked by the cull for a light whose type it cannot place: true the
+    // first time, then false until the type changes, so such a light is
+    // reported once, not every frame.
+    bool TakeUnsupportedTypeReport();
     const ColorRGBA& GetColor() const { return m_Color; }
     void SetColor(const ColorRGBA& color);
     float GetIntensity() const { return m_Intensity; }
@@ -248,4 +252,7 @@ private:
     int32_t m_FlareHandle = -1;
     GfxVertexLight m_FixedFunctionLight;
     bool m_FixedFunctionLightValid = false;
+    // The type last reported as unsupported, while the light still holds it.
+    bool m_UnsupportedTypeReported = false;
+    int32_t m_ReportedUnsupportedType = 0;
 };

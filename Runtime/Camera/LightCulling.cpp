@@ -303,6 +303,48 @@ int DropDestroyedLights(CulledLightList& lights)
     return cleared;
 }
 
+namespace
+{
+bool TakesPartInCull(const Light& light, uint32_t cullingMask)
+{
+    if (light.GetType() == kLightArea)
+        return false;
+    if (light.GetActuallyLightmapped() && light.GetLightmapping() == 2)
+        return false;
+    if ((light.GetCullingMask() & cullingMask) == 0)
+        return false;
+    // Written so that a NaN intensity counts as dim.
+    return light.GetIntensity() >= 0.01F && light.IsRenderable();
+}
+
+bool IsKnownCulledType(int type)
+{
+    return type == kLightDirectional || type == kLightSpot || type == kLightPoint;
+}
+} // namespace
+
+void ReportUnsupportedLightTypes(uint32_t cullingMask)
+{
+    LightRegistry* registry = GetLightRegistryPtr();
+    if (registry == nullptr)
+        return;
+    // The ids are gathered first: the handler of one report may destroy any light.
+    CullList<InstanceID> unsupported;
+    const ListHead<Light>& list = registry->GetList();
+    for (const ListNode<Light>* node = list.First(); node != nullptr; node = list.Next(node))
+    {
+        Light* light = node->GetOwner();
+        if (TakesPartInCull(*light, cullingMask) && !IsKnownCulledType(light->GetType()) &&
+            light->TakeUnsupportedTypeReport())
+            unsupported.push_back(light->GetInstanceID());
+    }
+    for (InstanceID id : unsupported)
+    {
+        if (FindLiveObject(id) != nullptr)
+            ErrorStringObject(kUnsupportedLightType, id);
+    }
+}
+
 void CullCameraLights(const CullingParameters& parameters, const LightCullState& state, CulledLightList& out)
 {
     out.Clear();
@@ -317,16 +359,9 @@ void CullCameraLights(const CullingParameters& parameters, const LightCullState&
     for (const ListNode<Light>* node = list.First(); node != nullptr; node = list.Next(node))
     {
         Light* light = node->GetOwner();
+        if (!TakesPartInCull(*light, state.cullingMask))
+            continue;
         const int type = light->GetType();
-        if (type == kLightArea)
-            continue;
-        if (light->GetActuallyLightmapped() && light->GetLightmapping() == 2)
-            continue;
-        if ((light->GetCullingMask() & state.cullingMask) == 0)
-            continue;
-        // Written so that a NaN intensity counts as dim.
-        if (!(light->GetIntensity() >= 0.01F) || !light->IsRenderable())
-            continue;
         if (type == kLightDirectional)
             directional.push_back(light);
         else if (type == kLightSpot || type == kLightPoint)
@@ -337,8 +372,6 @@ void CullCameraLights(const CullingParameters& parameters, const LightCullState&
             entry.radius = light->GetRange() * (type == kLightSpot ? light->GetSpotSecant() : 1.0F);
             local.push_back(entry);
         }
-        else
-            ErrorStringObject(kUnsupportedLightType, light->GetInstanceID());
     }
 
     // Frustum test of the bounding spheres: inside, fading at the edge, or dropped.

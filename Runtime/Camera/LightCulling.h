@@ -87,7 +87,15 @@ int DropDestroyedLights(CulledLightList& lights);
 // The light of a culled entry is still the live object it was at the cull.
 bool CulledLightAlive(const CulledLight& culled);
 
-// Turns the registry into the camera's culled light list.
+// Reports "Unsupported light type" for each registered light the cull of a
+// camera with that culling mask would meet with a type it cannot place, once
+// per light until its type changes. Called before a cull lists anything: a
+// script log handler may destroy lights, renderers or the camera.
+void ReportUnsupportedLightTypes(uint32_t cullingMask);
+
+// Turns the registry into the camera's culled light list; lights of other
+// types than directional, spot and point are skipped without a word (see
+// ReportUnsupportedLightTypes).
 void CullCameraLights(const CullingParameters& parameters, const LightCullState& state, CulledLightList& out);
 
 // The screen rectangle (viewport units) of a point or spot light's volume

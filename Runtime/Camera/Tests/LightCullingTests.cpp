@@ -2,10 +2,12 @@
 // which run, with which fade and rectangle; the main light; and the lights
 // each visible renderer receives.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Core/Math.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 
 namespace
 {
@@ -224,6 +226,96 @@ TEST_F(LightCullingTest, UnsupportedTypesAreReportedAndSkipped)
     ASSERT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(log.Entries()[0].message, "Unsupported light type");
     EXPECT_EQ(log.Entries()[0].instanceId, odd.GetInstanceID());
+}
+
+// The error comes at the first cull that meets the type, not every frame; a
+// new unsupported type, or the same one after a supported type, is told again.
+TEST_F(LightCullingTest, AnUnsupportedTypeIsReportedOncePerTypeTheLightTakes)
+{
+    Light& odd = MakeLight("Odd", kLightPoint);
+    Light& other = MakeLight("Other", kLightPoint);
+    odd.SetType(5);
+    other.SetType(6);
+    struct Step
+    {
+        const char* what;
+        int oddType;
+        size_t reports;
+    };
+    const Step steps[] = {
+        {"first cull: both lights", 5, 2}, {"the same types again", 5, 0}, {"the same type set again", 5, 0},
+        {"another unsupported type", 9, 1}, {"a supported type", kLightPoint, 0}, {"unsupported once more", 9, 1},
+    };
+    for (const Step& step : steps)
+    {
+        odd.SetType(step.oddType);
+        TestSupport::LogCapture log;
+        const CulledLightList& lights = Cull();
+        EXPECT_EQ(lights.Size(), step.oddType == kLightPoint ? 1u : 0u) << step.what;
+        ASSERT_EQ(log.Entries().size(), step.reports) << step.what;
+        for (const auto& entry : log.Entries())
+        {
+            EXPECT_EQ(entry.message, "Unsupported light type") << step.what;
+        }
+        if (step.reports == 1)
+        {
+            EXPECT_EQ(log.Entries()[0].instanceId, odd.GetInstanceID()) << step.what;
+        }
+    }
+}
+
+// A script log handler that destroys, at a light's type error, the light, a
+// renderer the camera sees or the camera itself: the cull goes on with what
+// remains, or ends with the camera.
+TEST_F(LightCullingTest, ObjectsDestroyedByTheHandlerOfALightTypeErrorLeaveTheCullWhole)
+{
+    enum class Victim
+    {
+        kLight,
+        kRenderer,
+        kCamera
+    };
+    for (const Victim victim : {Victim::kLight, Victim::kRenderer, Victim::kCamera})
+    {
+        SCOPED_TRACE(static_cast<int>(victim));
+        DeleteMadeObjects();
+        m_Camera = &MakeCamera("Camera", 0.0F, Vector3f(0, 0, -10));
+        Light& before = MakeLight("Before", kLightPoint);
+        Light& odd = MakeLight("Odd", kLightPoint);
+        Light& after = MakeLight("After", kLightDirectional);
+        odd.SetType(5);
+        MeshRenderer& seen = MakeRenderer("Seen", Vector3f(0, 0, 0));
+        MeshRenderer& alsoSeen = MakeRenderer("AlsoSeen", Vector3f(1, 0, 0));
+        AddToScene(seen);
+        AddToScene(alsoSeen);
+        GameObject* doomed = victim == Victim::kLight      ? &odd.GetGameObject()
+                             : victim == Victim::kRenderer ? &seen.GetGameObject()
+                                                           : &m_Camera->GetGameObject();
+        TestSupport::LogReaction handler(kLogKindError, "Unsupported light type", [&] {
+            m_Made.erase(std::find(m_Made.begin(), m_Made.end(), doomed));
+            DestroyObjectImmediate(doomed);
+        });
+        const CulledLightList& lights = Cull();
+        EXPECT_TRUE(handler.Ran());
+        if (victim == Victim::kCamera)
+        {
+            continue;
+        }
+        ASSERT_EQ(lights.Size(), 2u);
+        EXPECT_EQ(lights[0].light, &after);
+        EXPECT_EQ(lights[1].light, &before);
+        std::vector<const BaseRenderer*> visible;
+        for (const VisibleNode& node : m_Output->visibleNodes)
+            visible.push_back(node.renderer);
+        if (victim == Victim::kRenderer)
+        {
+            EXPECT_EQ(visible, std::vector<const BaseRenderer*>{&alsoSeen});
+        }
+        else
+        {
+            EXPECT_EQ(visible.size(), 2u);
+        }
+    }
 }
 
 TEST_F(LightCullingTest, ScissorRectangleIsScaledIntoTheCameraRectangle)
