@@ -13,7 +13,6 @@
 #include "Classes/OrvelAppController.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "Platform/UIKit/UIScreen.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 
@@ -73,7 +72,7 @@ int OrvelPlayerMain(int argc, char** argv)
         setenv("ORVEL_BUNDLE", switches.bundle.c_str(), 1);
     InitializeShell();
     SetShellSwitches(switches);
-    UIScreen::ConfigureMainScreenFromArguments(argc, argv);
+    ConfigureMainScreenFromSwitches(switches);
     if (EngineSetCommandLine(argc, argv) == 0)
         return -1;
     SystemLog("-> registered durnex modules %p\n", static_cast<const void*>(&s_NativeModules));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 #include <vector>
+#include "Platform/UIKit/UIScreen.h"
 #include "Runtime/Core/Utilities.h"
 
 namespace
@@ -25,6 +26,20 @@ int64_t ParseFrameNumber(const char* option, const char* value)
         return -1;
     }
     return frames;
+}
+
+const char* const kPlayerSwitches[] = {"-headless", "-frames", "-screenshot", "-fastframes",
+                                       "-dumpframes", "-bundle", "-input", "-screen"};
+
+// One of the player's switches (as the parser compares them) or the engine's.
+bool IsKnownSwitch(const char* argument)
+{
+    for (const char* known : kPlayerSwitches)
+    {
+        if (std::strcmp(argument, known) == 0)
+            return true;
+    }
+    return IsEngineCommandLineSwitch(argument, nullptr);
 }
 
 // The folder a file path names ("." for a bare file name).
@@ -65,7 +80,11 @@ ShellSwitches ParseShellSwitches(int argc, const char* const* argv)
         const char* argument = argv[i];
         if (argument == nullptr)
             continue;
+        // The next argument, unless it is a switch of its own: then the value
+        // is missing, reported as such, and that switch is read next.
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (value != nullptr && IsKnownSwitch(value))
+            value = nullptr;
         if (std::strcmp(argument, "-headless") == 0)
             switches.headless = true;
         else if (std::strcmp(argument, "-frames") == 0)
@@ -124,7 +143,10 @@ ShellSwitches ParseShellSwitches(int argc, const char* const* argv)
             // Read by the platform's screen, which reports a bad value itself
             // but never sees a missing one.
             if (value != nullptr)
+            {
+                switches.screens.emplace_back(value);
                 ++i;
+            }
             else
                 std::fprintf(stderr, "-screen needs the screen as WIDTHxHEIGHT@SCALE; the default screen is kept\n");
         }
@@ -145,6 +167,17 @@ ShellSwitches ParseShellSwitches(int argc, const char* const* argv)
         }
     }
     return switches;
+}
+
+void ConfigureMainScreenFromSwitches(const ShellSwitches& switches)
+{
+    // Through the platform's own reading of the option, which also makes the
+    // screen keep the shape it was given.
+    for (const std::string& screen : switches.screens)
+    {
+        const char* const arguments[] = {"player", "-screen", screen.c_str()};
+        UIScreen::ConfigureMainScreenFromArguments(3, arguments);
+    }
 }
 
 void SetShellSwitches(const ShellSwitches& switches)

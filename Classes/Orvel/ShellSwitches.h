@@ -28,6 +28,10 @@ struct ShellSwitches
     // "-input <file>": recorded buttons, axes and touches replayed frame by
     // frame (see RecordedInput.h).
     std::string inputFile;
+    // "-screen WxH@S" (may be repeated): the values in the order given. The
+    // platform's screen reads and reports them, so the last one it can use
+    // wins (see ConfigureMainScreenFromSwitches).
+    std::vector<std::string> screens;
 };
 
 // The frame time of a "-fastframes" run.
@@ -38,8 +42,16 @@ std::string DumpFramePath(uint64_t frame);
 
 // Reads the switches; a bad value ("-frames", "-dumpframes", a switch without
 // its argument) is reported on standard error and left out, and so is, once,
-// an argument that is neither the player's nor the engine's.
+// an argument that is neither the player's nor the engine's. A switch given
+// again replaces the earlier value ("-dumpframes" adds one). The argument
+// after a switch that takes a value is never taken as that value when it is
+// itself one of the player's or the engine's switches: the value counts as
+// missing and the switch after it is read.
 ShellSwitches ParseShellSwitches(int argc, const char* const* argv);
+// Gives the platform's main screen each "-screen" value in order: a value it
+// cannot use is reported and leaves the screen as it was, so the last usable
+// one wins. Nothing changes without "-screen".
+void ConfigureMainScreenFromSwitches(const ShellSwitches& switches);
 void SetShellSwitches(const ShellSwitches& switches);
 const ShellSwitches& GetShellSwitches();
 

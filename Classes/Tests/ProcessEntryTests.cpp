@@ -6,6 +6,7 @@
 #include <vector>
 #include "Classes/Orvel/ShellSwitches.h"
 #include "Classes/OrvelProcessEntry.h"
+#include "Platform/UIKit/UIScreen.h"
 
 namespace
 {
@@ -65,7 +66,7 @@ TEST(ShellSwitchesTest, ReplaySwitchesAreReadAndBadOnesLeftOut)
 
     const ShellSwitches bad = Parse({"-dumpframes", "0", "-dumpframes", "2x", "-dumpframes", "-headless", "-input"});
     EXPECT_TRUE(bad.dumpFrames.empty());
-    EXPECT_FALSE(bad.headless) << "a switch taken as a bad value is not read again";
+    EXPECT_TRUE(bad.headless) << "a switch is never another switch's value";
     EXPECT_TRUE(bad.inputFile.empty());
     const ShellSwitches none = Parse({"-bundle", ""});
     EXPECT_TRUE(none.bundle.empty());
@@ -95,6 +96,90 @@ TEST(ShellSwitchesTest, ASwitchGivenLastWithoutItsArgumentIsReported)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.report);
         EXPECT_TRUE(switches.headless);
     }
+}
+
+// A switch that needs a value and is followed by another of the player's or
+// the engine's switches has no value: it is reported as missing, and the
+// switch after it is read as given.
+TEST(ShellSwitchesTest, ASwitchIsNeverTakenAsTheValueOfTheOneBeforeIt)
+{
+    const struct
+    {
+        const char* option;
+        const char* report;
+    } cases[] = {
+        {"-frames", "-frames needs a positive number of frames; \"\" is left out\n"},
+        {"-dumpframes", "-dumpframes needs a positive frame number; \"\" is left out\n"},
+        {"-screenshot", "-screenshot needs the path of a PNG file\n"},
+        {"-input", "-input needs the recorded input's file\n"},
+        {"-bundle", "-bundle needs the bundle's folder\n"},
+        {"-screen", "-screen needs the screen as WIDTHxHEIGHT@SCALE; the default screen is kept\n"},
+    };
+    for (const char* next : {"-headless", "-fastframes", "-batchmode", "-BatchMode"})
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.option) + " " + next);
+            std::vector<const char*> arguments = {"player", c.option, next, "-frames", "7"};
+            testing::internal::CaptureStderr();
+            const ShellSwitches switches = ParseShellSwitches(static_cast<int>(arguments.size()), arguments.data());
+            const std::string reports = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(reports, c.report);
+            EXPECT_EQ(switches.headless, std::string(next) == "-headless");
+            EXPECT_EQ(switches.fastFrames, std::string(next) == "-fastframes");
+            EXPECT_EQ(switches.frames, 7);
+            EXPECT_TRUE(switches.bundle.empty());
+            EXPECT_TRUE(switches.inputFile.empty());
+            EXPECT_TRUE(switches.screenshot.empty());
+            EXPECT_TRUE(switches.dumpFrames.empty());
+            EXPECT_TRUE(switches.screens.empty());
+        }
+    }
+    // A value that only looks like a switch is still a value.
+    const ShellSwitches negative = Parse({"-frames", "-4", "-bundle", "-data", "-headless"});
+    EXPECT_EQ(negative.frames, -1);
+    EXPECT_EQ(negative.bundle, "-data");
+    EXPECT_TRUE(negative.headless);
+}
+
+// As with every other switch the last "-screen" the platform can use wins; a
+// bad one is reported by the platform and leaves the screen before it.
+TEST(ShellSwitchesTest, TheLastUsableScreenWins)
+{
+    const struct
+    {
+        std::vector<const char*> arguments;
+        double pixelWidth;
+        double pixelHeight;
+        double scale;
+        bool keepsShape;
+        const char* report;
+    } cases[] = {
+        {{}, 640, 1136, 2, false, ""},
+        {{"-screen", "160x120@1"}, 160, 120, 1, true, ""},
+        {{"-screen", "160x120@1", "-screen", "1136x640@2"}, 1136, 640, 2, true, ""},
+        {{"-screen", "1136x640@2", "-frames", "3", "-screen", "160x120@1"}, 160, 120, 1, true, ""},
+        {{"-screen", "160x120@1", "-screen", "wide"}, 160, 120, 1, true,
+         "Ignoring screen \"wide\": expected WIDTHxHEIGHT@SCALE\n"},
+        {{"-screen", "wide"}, 640, 1136, 2, false, "Ignoring screen \"wide\": expected WIDTHxHEIGHT@SCALE\n"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string joined;
+        for (const char* argument : c.arguments)
+            joined += std::string(argument) + " ";
+        SCOPED_TRACE(joined);
+        UIScreen::ResetScreens();
+        const ShellSwitches switches = Parse(c.arguments);
+        testing::internal::CaptureStderr();
+        ConfigureMainScreenFromSwitches(switches);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.report);
+        EXPECT_EQ(UIScreen::MainScreen()->PixelWidth(), c.pixelWidth);
+        EXPECT_EQ(UIScreen::MainScreen()->PixelHeight(), c.pixelHeight);
+        EXPECT_EQ(UIScreen::MainScreen()->Scale(), c.scale);
+        EXPECT_EQ(UIScreen::MainScreenKeepsItsShape(), c.keepsShape);
+    }
+    UIScreen::ResetScreens();
 }
 
 TEST(ShellSwitchesTest, AnEmptyPathIsTheSwitchsValueAndReportedOnce)
