@@ -84,11 +84,8 @@ void BufferedVBO::CopyVertexStreams(const VertexBufferData& data, const bool cop
 
 bool BufferedVBO::MapVertexStream(VertexStreamData& out, unsigned stream)
 {
-    if (stream >= kMaxVertexStreams)
-    {
-        ErrorString(FormatString("Cannot map vertex stream %u: a buffer has %d streams", stream, kMaxVertexStreams));
+    if (!VertexStreamInRange(stream, "map"))
         return false;
-    }
     if (m_StreamModes[stream] == 0 || m_VertexData == nullptr)
         return false;
     out.buffer = m_VertexData + m_Streams[stream].offset;
@@ -101,11 +98,8 @@ bool BufferedVBO::MapVertexStream(VertexStreamData& out, unsigned stream)
 
 void BufferedVBO::UnmapVertexStream(unsigned stream)
 {
-    if (stream >= kMaxVertexStreams)
-    {
-        ErrorString(FormatString("Cannot unmap vertex stream %u: a buffer has %d streams", stream, kMaxVertexStreams));
+    if (!VertexStreamInRange(stream, "unmap"))
         return;
-    }
     m_IsStreamMapped[stream] = 0;
 }
 

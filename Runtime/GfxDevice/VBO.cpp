@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 
 bool VBO::HasStreamInMode(int mode) const
 {
@@ -10,6 +11,14 @@ bool VBO::HasStreamInMode(int mode) const
         if (m_Streams[s].channelMask != 0 && m_StreamModes[s] == mode)
             return true;
     }
+    return false;
+}
+
+bool VBO::VertexStreamInRange(unsigned stream, const char* action)
+{
+    if (stream < kMaxVertexStreams)
+        return true;
+    ErrorString(FormatString("Cannot %s vertex stream %u: a buffer has %d streams", action, stream, kMaxVertexStreams));
     return false;
 }
 

@@ -93,6 +93,10 @@ public:
     ListNode<VBO>& GetListNode() { return m_ListNode; }
 
 protected:
+    // Whether the stream index names one of a buffer's streams; logs "Cannot <action> vertex stream ..."
+    // when not.
+    static bool VertexStreamInRange(unsigned stream, const char* action);
+
     ListNode<VBO> m_ListNode;
     StreamInfo m_Streams[kMaxVertexStreams];
     uint8_t m_StreamModes[kMaxVertexStreams] = {0, 0, 0, 0};

@@ -374,6 +374,39 @@ TEST_F(GLES20DrawTest, MappingAStreamPastTheLastMapsNothingAndKeepsTheRing)
     EXPECT_EQ(log.Errors().size(), 2U);
 }
 
+// Quads from an odd byte are converted from the bytes the vertex check read, as GL would read indices
+// there: those name vertices 256 to 1024, drawn only when the buffer holds them.
+TEST_F(GLES20DrawTest, QuadsFromAnOddByteDrawTheIndicesTheVertexCheckRead)
+{
+    const std::vector<uint16_t> indices = {0, 1, 2, 3, 4};
+    for (int vertexCount : {1100, 1000})
+    {
+        SCOPED_TRACE(testing::Message() << vertexCount << " vertices");
+        std::vector<float> positions(static_cast<size_t>(vertexCount) * 3, 0.0F);
+        GLES2VBO& vbo = NewVBO();
+        vbo.UpdateVertexData(PositionOnlyData(positions));
+        IndexBufferData data;
+        data.indices = indices.data();
+        data.count = static_cast<int32_t>(indices.size());
+        vbo.UpdateIndexData(data);
+        TestSupport::LogCapture log;
+        DrawRecorder recorder;
+        vbo.DrawVBO(PositionAssigns(), 1, 4, kPrimitiveQuads, 0, static_cast<uint32_t>(vertexCount));
+        if (vertexCount > 1024)
+        {
+            ASSERT_EQ(recorder.Draws().size(), 1U);
+            EXPECT_EQ(recorder.Draws()[0].indices, (std::vector<uint16_t>{256, 512, 768, 256, 768, 1024}));
+            EXPECT_TRUE(log.Errors().empty());
+        }
+        else
+        {
+            EXPECT_TRUE(recorder.Draws().empty());
+            EXPECT_EQ(log.Errors(), std::vector<std::string>{"Cannot draw 4 indices from index 0: index 1024 is past "
+                                                             "the 1000 vertices the buffer holds"});
+        }
+    }
+}
+
 TEST_F(GLES20DrawTest, ChunksReserveInSteps_DrawQuadsThroughTheSharedIndicesAndSkipEmptyReleases)
 {
     DynamicGLES2VBO& dynamic = Dynamic();

@@ -312,3 +312,144 @@ TEST_F(GLES30VertexBufferTest, ChunksAreRefusedBeyond32BitSizesAndDrawNoMoreThan
     }
     EXPECT_EQ(capture.CountErrorsStartingWith("Dynamic geometry chunk released with 4000 vertices"), 2u);
 }
+
+// A draw reads only the indices the mesh holds and names only the vertices it holds, whatever the
+// index buffer's kind: ES 3.0 does not promise that GL stops at either end, so such a draw is refused
+// with one error and nothing reaches GL. The ranges around the bad index still draw as before.
+TEST_F(GLES30VertexBufferTest, ADrawPastTheIndicesOrVerticesTheMeshHoldsIsRefused)
+{
+    struct IndexRangeDraw
+    {
+        int topology;
+        uint32_t firstByte, count;
+        const char* error; // null: drawn
+        std::vector<long long> drawn;
+    };
+    const IndexRangeDraw draws[] = {
+        {kPrimitiveTriangles, 0, 6, nullptr, {0, 1, 2, 0, 2, 3}},
+        {kPrimitiveTriangles, 18, 3, nullptr, {3, 2, 1}},
+        {kPrimitiveLines, 18, 2, nullptr, {3, 2}},
+        {kPrimitiveQuads, 0, 4, nullptr, {0, 1, 2, 0, 2, 0}},
+        {kPrimitiveTriangles, 12, 6,
+         "Cannot draw 6 indices from index 6: index 5 is past the 4 vertices the buffer holds", {}},
+        {kPrimitiveQuads, 12, 4, "Cannot draw 4 indices from index 6: index 5 is past the 4 vertices the buffer holds",
+         {}},
+        {kPrimitiveTriangles, 1, 3,
+         "Cannot draw 3 indices from index 0: index 512 is past the 4 vertices the buffer holds", {}},
+        {kPrimitiveTriangles, 18, 8, "Cannot draw 8 indices from index 9: the buffer holds 12", {}},
+        {kPrimitiveTriangles, 19, 3, "Cannot draw 3 indices from index 9: the buffer holds 12", {}},
+        {kPrimitiveQuads, 16, 8, "Cannot draw 8 indices from index 8: the buffer holds 12", {}},
+        {kPrimitiveTriangles, 0xFFFFFFFEu, 2, "Cannot draw 2 indices from index 2147483647: the buffer holds 12", {}},
+    };
+    std::vector<float> positions = Quad(-0.5F, -0.5F, 0.5F, 0.5F);
+    const std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3, 0, 2, 5, 3, 2, 1};
+    for (bool dynamicIndices : {false, true})
+    {
+        auto& vbo = static_cast<GLES3VBO&>(NewVBO());
+        vbo.SetIndicesDynamic(dynamicIndices);
+        vbo.UpdateVertexData(PositionData(positions));
+        IndexBufferData indexData;
+        indexData.indices = indices.data();
+        indexData.count = static_cast<int32_t>(indices.size());
+        vbo.UpdateIndexData(indexData);
+        for (const IndexRangeDraw& d : draws)
+        {
+            SCOPED_TRACE(testing::Message() << (dynamicIndices ? "dynamic" : "static") << " indices, " << d.count
+                                            << " from byte " << d.firstByte);
+            TestSupport::LogCapture capture;
+            GLES30CallLog log;
+            const int drawCalls = m_Device->GetStats().drawCalls;
+            vbo.DrawVBO(PositionAssigns(), d.firstByte, d.count, d.topology, 0, 4);
+            if (d.error == nullptr)
+            {
+                ASSERT_EQ(log.Named("DrawElements").size(), 1u);
+                EXPECT_EQ(IndicesOf(log.Named("DrawElements")[0]), d.drawn);
+                EXPECT_EQ(m_Device->GetStats().drawCalls, drawCalls + 1);
+                EXPECT_TRUE(capture.Errors().empty());
+            }
+            else
+            {
+                EXPECT_EQ(log.Count("DrawElements"), 0) << "nothing reaches GL";
+                EXPECT_EQ(m_Device->GetStats().drawCalls, drawCalls);
+                EXPECT_EQ(capture.Errors(), std::vector<std::string>{d.error});
+            }
+        }
+    }
+    // A mesh given more vertices later draws the range it refused before.
+    auto& vbo = static_cast<GLES3VBO&>(NewVBO());
+    IndexBufferData indexData;
+    indexData.indices = indices.data();
+    indexData.count = static_cast<int32_t>(indices.size());
+    vbo.UpdateIndexData(indexData);
+    vbo.UpdateVertexData(PositionData(positions));
+    TestSupport::LogCapture capture;
+    vbo.DrawVBO(PositionAssigns(), 12, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_EQ(capture.Errors().size(), 1u);
+    std::vector<float> more = positions;
+    more.resize(6 * 3, 0.0F);
+    vbo.UpdateVertexData(PositionData(more));
+    GLES30CallLog log;
+    vbo.DrawVBO(PositionAssigns(), 12, 6, kPrimitiveTriangles, 0, 6);
+    ASSERT_EQ(log.Named("DrawElements").size(), 1u);
+    EXPECT_EQ(IndicesOf(log.Named("DrawElements")[0]), (std::vector<long long>{0, 2, 5, 3, 2, 1}));
+    EXPECT_EQ(capture.Errors().size(), 1u);
+}
+
+// A stream past the last is refused with one error before any state changes: nothing mapped, the
+// ring where it was, and the next real stream maps as before.
+TEST_F(GLES30VertexBufferTest, MappingAStreamPastTheLastMapsNothingAndKeepsTheRing)
+{
+    std::vector<float> positions = Quad(-0.9F, -0.9F, -0.5F, -0.5F);
+    auto& vbo = static_cast<GLES3VBO&>(NewVBO());
+    vbo.SetVertexStreamMode(0, 2);
+    vbo.UpdateVertexData(PositionData(positions));
+    const std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3};
+    IndexBufferData indexData;
+    indexData.indices = indices.data();
+    indexData.count = 6;
+    vbo.UpdateIndexData(indexData);
+    vbo.DrawVBO(PositionAssigns(), 0, 6, kPrimitiveTriangles, 0, 4);
+    DataBufferGLES30* drawn = vbo.GetCurrentStreamBuffer(0);
+    TestSupport::LogCapture capture;
+    VertexStreamData mapped;
+    EXPECT_FALSE(vbo.MapVertexStream(mapped, kMaxVertexStreams));
+    EXPECT_EQ(mapped.buffer, nullptr);
+    vbo.UnmapVertexStream(kMaxVertexStreams);
+    EXPECT_EQ(vbo.GetRingIndex(0), 0);
+    EXPECT_EQ(vbo.GetCurrentStreamBuffer(0), drawn);
+    EXPECT_EQ(capture.Errors(), (std::vector<std::string>{"Cannot map vertex stream 4: a buffer has 4 streams",
+                                                          "Cannot unmap vertex stream 4: a buffer has 4 streams"}));
+    ASSERT_TRUE(vbo.MapVertexStream(mapped, 0));
+    vbo.UnmapVertexStream(0);
+    EXPECT_EQ(vbo.GetRingIndex(0), 1) << "the drawn buffer is not written";
+    EXPECT_EQ(capture.Errors().size(), 2u);
+}
+
+// Quads from an odd byte are converted from the bytes the vertex check read, as GL would read an
+// index buffer there: those name vertices 256 to 1024, drawn only when the mesh holds them.
+TEST_F(GLES30VertexBufferTest, QuadsFromAnOddByteDrawTheIndicesTheVertexCheckRead)
+{
+    const std::vector<uint16_t> indices = {0, 1, 2, 3, 4};
+    for (int vertexCount : {1100, 1000})
+    {
+        SCOPED_TRACE(testing::Message() << vertexCount << " vertices");
+        std::vector<float> positions(static_cast<size_t>(vertexCount) * 3, 0.0F);
+        GLES3VBO& vbo = QuadVBO(positions, indices);
+        TestSupport::LogCapture capture;
+        GLES30CallLog log;
+        vbo.DrawVBO(PositionAssigns(), 1, 4, kPrimitiveQuads, 0, static_cast<uint32_t>(vertexCount));
+        if (vertexCount > 1024)
+        {
+            ASSERT_EQ(log.Named("DrawElements").size(), 1u);
+            EXPECT_EQ(IndicesOf(log.Named("DrawElements")[0]), (std::vector<long long>{256, 512, 768, 256, 768, 1024}));
+            EXPECT_TRUE(capture.Errors().empty());
+        }
+        else
+        {
+            EXPECT_EQ(log.Count("DrawElements"), 0);
+            const char* refused =
+                "Cannot draw 4 indices from index 0: index 1024 is past the 1000 vertices the buffer holds";
+            EXPECT_EQ(capture.Errors(), std::vector<std::string>{refused});
+        }
+    }
+}

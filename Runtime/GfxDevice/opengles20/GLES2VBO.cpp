@@ -1,7 +1,6 @@
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <algorithm>
-#include <cstring>
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory.h"
@@ -11,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GLExtensionTable.h"
+#include "Runtime/GfxDevice/opengles/IndexRangeGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 
@@ -145,7 +145,7 @@ void GLES2VBO::UpdateIndexData(const IndexBufferData& buffer)
     m_IndexCopy.assign(buffer.indices, buffer.indices + count);
     m_Indices = count > 0 ? m_IndexCopy.data() : nullptr;
     m_IndexCount = count;
-    m_LargestIndex = count > 0 ? *std::max_element(m_IndexCopy.begin(), m_IndexCopy.end()) : -1;
+    m_LargestIndex = LargestIndexGLES(m_IndexCopy.data(), count);
     UploadIndices();
 }
 
@@ -187,9 +187,7 @@ void GLES2VBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, 
         if (m_Indices == nullptr)
             return;
         const size_t quads = indexCount / 4;
-        std::vector<uint16_t> triangles(quads * 6);
-        const auto* source = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(m_Indices) + firstIndexByte);
-        QuadIndicesToTriangles(triangles.data(), triangles.size() * 2, source, quads);
+        const std::vector<uint16_t> triangles = QuadTrianglesGLES(m_Indices, firstIndexByte, quads);
         DrawIndexed(arrayBuffer, 0, channels, triangles.data(), static_cast<int>(quads * 6), kPrimitiveQuads,
                     static_cast<int>(vertexCount));
         return;
@@ -202,30 +200,9 @@ void GLES2VBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, 
 
 bool GLES2VBO::AcceptsIndexRange(uint32_t firstIndexByte, uint32_t indexCount) const
 {
-    // The index buffer holds what the copy holds, so the copy answers for both: GL is not asked to
-    // read past either (on ES 2.0 nothing stops it), and a range past them draws nothing.
-    if (uint64_t(firstIndexByte) + 2 * uint64_t(indexCount) > 2 * uint64_t(m_IndexCount))
-    {
-        ErrorString(FormatString("Cannot draw %u indices from index %u: the buffer holds %d", indexCount,
-                                 firstIndexByte / 2, m_IndexCount));
-        return false;
-    }
-    if (indexCount == 0 || (m_LargestIndex < m_VertexCount && firstIndexByte % 2 == 0))
-        return true;
-    // Some index names a vertex past those held: read the range as GL would, byte offset and all.
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(m_IndexCopy.data()) + firstIndexByte;
-    uint16_t largest = 0;
-    for (uint32_t i = 0; i < indexCount; ++i)
-    {
-        uint16_t index = 0;
-        std::memcpy(&index, bytes + 2 * size_t(i), sizeof(index));
-        largest = std::max(largest, index);
-    }
-    if (largest < m_VertexCount)
-        return true;
-    ErrorString(FormatString("Cannot draw %u indices from index %u: index %u is past the %d vertices the buffer holds",
-                             indexCount, firstIndexByte / 2, unsigned(largest), m_VertexCount));
-    return false;
+    // The index buffer holds what the copy holds, so the copy answers for both.
+    return AcceptsIndexRangeGLES(m_IndexCopy.data(), m_IndexCount, m_LargestIndex, m_VertexCount, firstIndexByte,
+                                 indexCount);
 }
 
 void GLES2VBO::DrawCustomIndexed(const ChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Memory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+#include "Runtime/GfxDevice/opengles/IndexRangeGLES.h"
 #include "Runtime/GfxDevice/opengles30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/opengles30/GfxDeviceGLES30.h"
 
@@ -238,11 +239,13 @@ void GLES3VBO::UpdateIndexData(const IndexBufferData& data)
         m_IndexBuffer = Pool().Acquire(bytes, kind);
     m_IndexBuffer->Allocate(bytes, count > 0 ? data.indices : nullptr);
     m_Indices.assign(data.indices, data.indices + count);
+    m_LargestIndex = LargestIndexGLES(m_Indices.data(), count);
 }
 
 bool GLES3VBO::MapVertexStream(VertexStreamData& out, unsigned streamIndex)
 {
-    if (streamIndex >= kMaxVertexStreams)
+    // Refused before the ring turns: a stream that does not exist leaves the buffers as they were.
+    if (!VertexStreamInRange(streamIndex, "map"))
         return false;
     BufferStream& stream = m_BufferStreams[streamIndex];
     if (stream.buffers[stream.ringIndex] == nullptr || stream.cpuCopy == nullptr)
@@ -274,7 +277,7 @@ bool GLES3VBO::MapVertexStream(VertexStreamData& out, unsigned streamIndex)
 
 void GLES3VBO::UnmapVertexStream(unsigned streamIndex)
 {
-    if (streamIndex >= kMaxVertexStreams || m_IsStreamMapped[streamIndex] == 0)
+    if (!VertexStreamInRange(streamIndex, "unmap") || m_IsStreamMapped[streamIndex] == 0)
         return;
     BufferStream& stream = m_BufferStreams[streamIndex];
     DataBufferGLES30* buffer = stream.buffers[stream.ringIndex];
@@ -394,19 +397,20 @@ void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& 
 void GLES3VBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
                        uint32_t, uint32_t vertexCount)
 {
+    // The index buffer holds what the copy holds, so the copy answers for both.
+    if (!AcceptsIndexRangeGLES(m_Indices.data(), static_cast<int>(m_Indices.size()), m_LargestIndex, m_VertexCount,
+                               firstIndexByte, indexCount))
+        return;
     if (topology != 2)
     {
         DrawIndexed(m_IndexBuffer, channels, topology, static_cast<int>(indexCount), firstIndexByte,
                     static_cast<int>(vertexCount));
         return;
     }
-    const size_t first = firstIndexByte / 2;
-    const size_t available = first < m_Indices.size() ? m_Indices.size() - first : 0;
-    const size_t quads = std::min<size_t>(indexCount / 4, available / 4);
+    const size_t quads = indexCount / 4;
     if (quads == 0)
         return;
-    std::vector<uint16_t> triangles(quads * 6);
-    QuadIndicesToTriangles(triangles.data(), triangles.size() * 2, m_Indices.data() + first, quads);
+    const std::vector<uint16_t> triangles = QuadTrianglesGLES(m_Indices.data(), firstIndexByte, quads);
     DataBufferGLES30* temporary = Pool().Acquire(static_cast<int>(quads * 12), kDataBufferElementDynamic);
     temporary->Allocate(static_cast<int>(quads * 12), triangles.data());
     DrawIndexed(temporary, channels, 0, static_cast<int>(quads * 6), 0, static_cast<int>(vertexCount));

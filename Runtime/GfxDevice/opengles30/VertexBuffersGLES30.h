@@ -95,6 +95,9 @@ private:
     ChannelInfo m_Channels[kShaderChannelCount];
     int m_VertexCount = 0;
     std::vector<uint16_t> m_Indices;
+    // The largest index held, or -1 for none: a draw of a mesh whose indices all name held vertices
+    // needs no look at its range.
+    int m_LargestIndex = -1;
     DataBufferGLES30* m_IndexBuffer = nullptr;
 };
 

@@ -46,14 +46,6 @@ void ThreadedVBO::WriteRingSlotCommand(uint32_t command)
     ring.Submit();
 }
 
-bool ThreadedVBO::StreamInRange(unsigned stream, const char* action)
-{
-    if (stream < kMaxVertexStreams)
-        return true;
-    ErrorString(FormatString("Cannot %s vertex stream %u: a buffer has %d streams", action, stream, kMaxVertexStreams));
-    return false;
-}
-
 bool ThreadedVBO::CommandPath() const
 {
     return m_Client.IsSerializing();
@@ -183,7 +175,7 @@ void ThreadedVBO::Recreate()
 bool ThreadedVBO::MapVertexStream(VertexStreamData& out, unsigned stream)
 {
     // Checked here for both paths: a real buffer takes the index as it is.
-    if (!StreamInRange(stream, "map"))
+    if (!VertexStreamInRange(stream, "map"))
         return false;
     if (CommandPath())
     {
@@ -206,7 +198,7 @@ bool ThreadedVBO::MapVertexStream(VertexStreamData& out, unsigned stream)
 
 void ThreadedVBO::UnmapVertexStream(unsigned stream)
 {
-    if (!StreamInRange(stream, "unmap"))
+    if (!VertexStreamInRange(stream, "unmap"))
         return;
     if (CommandPath())
     {
@@ -241,7 +233,7 @@ bool ThreadedVBO::IsIndexBufferLost() const
 
 void ThreadedVBO::SetVertexStreamMode(unsigned stream, int mode)
 {
-    if (!StreamInRange(stream, "set the mode of") || m_StreamModes[stream] == mode)
+    if (!VertexStreamInRange(stream, "set the mode of") || m_StreamModes[stream] == mode)
         return;
     m_StreamModes[stream] = static_cast<uint8_t>(mode);
     if (CommandPath())

@@ -43,8 +43,6 @@ public:
     std::atomic<VBO*>* GetRealBufferSlot() const { return m_Slot; }
 
 private:
-    // False, with a logged error, for an index past the last stream.
-    static bool StreamInRange(unsigned stream, const char* action);
     bool CommandPath() const;
     // The real buffer on the direct path: the one made at once, or the one
     // the worker made while this thread holds the device.
