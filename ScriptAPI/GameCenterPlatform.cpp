@@ -1,4 +1,5 @@
 #include "ScriptAPI/GameCenterPlatform.h"
+#include <mutex>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/Debug.h"
@@ -58,6 +59,120 @@ Ref<ScoreArray> SocialConvertScores(const Ref<Durnex::Array<GcScoreData>>& recor
     for (int32_t i = 0; i < count; ++i)
         scores->Data()[i] = records->Data()[i].ToScore();
     return scores;
+}
+
+// ---- The lists the native side fills ------------------------------------------------
+// The friends, the players and the achievement descriptions each come in a
+// list the native side fills through the entry points (a clear, the entries,
+// their images) and then answers with: the answer, queued, reaches the
+// scripts a frame or more later. So a list may be complete while its answer
+// waits, and the next load's clear must not reuse it: it waits among the
+// pending lists, and each answer takes the oldest of them (the current list
+// when none waits). A list an answer handed to the scripts is theirs: the
+// platform never writes into it again (a later entry goes into a copy).
+using SocialPendingLists = System::Collections::Generic::List<Ref<System::Object>>;
+
+struct SocialListSlot
+{
+    Ref<SocialPendingLists> pending;
+    bool filled = false;   // an entry was stored in the current list since it was begun
+    bool answered = false; // the current list was handed to an answer
+};
+
+// The native side fills on the kit's threads, the answers come on the main thread.
+std::mutex s_SocialListsLock;
+SocialListSlot s_FriendsSlot;
+SocialListSlot s_UsersSlot;
+SocialListSlot s_DescriptionsSlot;
+// Answers that never come (the native side is gone) leave no more than this many lists waiting.
+constexpr int32_t kMostPendingSocialLists = 32;
+
+template<class ArrayType>
+void SocialBeginList(SocialListSlot& slot, Ref<ArrayType>& current, int32_t size)
+{
+    bool dropped = false;
+    {
+        std::lock_guard<std::mutex> lock(s_SocialListsLock);
+        if (slot.filled && !slot.answered && current.Get() != nullptr)
+        {
+            if (slot.pending.Get() == nullptr)
+                slot.pending = Durnex::New<SocialPendingLists>();
+            if (slot.pending->get_Count() >= kMostPendingSocialLists)
+            {
+                slot.pending->RemoveAt(0);
+                dropped = true;
+            }
+            slot.pending->Add(Ref<System::Object>(current.Get()));
+        }
+        // A list with nothing stored yet and of the length asked for stays.
+        if (slot.filled || slot.answered || current.Get() == nullptr || Durnex::ArrayLength(current.Get()) != size)
+            current = ArrayType::New(size);
+        slot.filled = false;
+        slot.answered = false;
+    }
+    if (dropped)
+        SocialPlatformLog("Social: too many lists waited for their answers; the oldest one was dropped unanswered");
+}
+
+// Before an entry is stored: a list an answer handed out is copied first
+// (true when it was; the entries themselves are still shared).
+template<class ArrayType>
+bool SocialWritableList(SocialListSlot& slot, Ref<ArrayType>& current)
+{
+    std::lock_guard<std::mutex> lock(s_SocialListsLock);
+    bool copied = false;
+    if (slot.answered && current.Get() != nullptr)
+    {
+        const int32_t length = Durnex::ArrayLength(current.Get());
+        Ref<ArrayType> copy = ArrayType::New(length);
+        for (int32_t i = 0; i < length; ++i)
+            copy->Data()[i] = current->Data()[i];
+        current = copy;
+        copied = true;
+    }
+    slot.answered = false;
+    slot.filled = true;
+    return copied;
+}
+
+// The list an answer hands to the scripts.
+template<class ArrayType>
+Ref<ArrayType> SocialAnsweredList(SocialListSlot& slot, const Ref<ArrayType>& current)
+{
+    std::lock_guard<std::mutex> lock(s_SocialListsLock);
+    if (slot.pending.Get() != nullptr && slot.pending->get_Count() > 0)
+    {
+        Ref<System::Object> oldest = slot.pending->get_Item(0);
+        slot.pending->RemoveAt(0);
+        return Ref<ArrayType>(static_cast<ArrayType*>(oldest.Get()));
+    }
+    slot.answered = true;
+    return current;
+}
+
+void SocialResetListSlot(SocialListSlot& slot)
+{
+    std::lock_guard<std::mutex> lock(s_SocialListsLock);
+    slot = SocialListSlot{};
+}
+
+// An image for an entry of a list just copied goes onto a copy of the entry.
+void SocialOwnEntry(Ref<ProfileArray>& list, int32_t index)
+{
+    if (index < 0 || index >= Durnex::ArrayLength(list.Get()) || list->Data()[index].Get() == nullptr)
+        return;
+    Ref<SocialUserProfile> entry = list->Data()[index];
+    list->Data()[index] = Durnex::New<SocialUserProfile>(entry->m_UserName, entry->m_ID, entry->m_IsFriend, entry->m_State, entry->m_Image);
+}
+
+void SocialOwnEntry(Ref<DescriptionArray>& list, int32_t index)
+{
+    if (index < 0 || index >= Durnex::ArrayLength(list.Get()) || list->Data()[index].Get() == nullptr)
+        return;
+    Ref<SocialAchievementDescription> entry = list->Data()[index];
+    list->Data()[index] = Durnex::New<SocialAchievementDescription>(entry->m_Id, entry->m_Title, entry->m_Image,
+                                                                    entry->m_AchievedDescription, entry->m_UnachievedDescription,
+                                                                    entry->m_Hidden, entry->m_Points);
 }
 
 Ref<SocialLeaderboard> SocialAsPlatformLeaderboard(const Ref<System::Object>& board)
@@ -164,6 +279,9 @@ void GameCenterPlatform::cctor()
     s_ResetAchievements = nullptr;
     m_LocalUser = nullptr;
     m_GcBoards = Durnex::New<System::Collections::Generic::List<Ref<GcLeaderboard>>>();
+    SocialResetListSlot(s_FriendsSlot);
+    SocialResetListSlot(s_UsersSlot);
+    SocialResetListSlot(s_DescriptionsSlot);
 }
 
 // ---- Operations -------------------------------------------------------------------------
@@ -317,32 +435,53 @@ void GameCenterPlatform::AuthenticateCallbackWrapper(int32_t result)
     s_AuthenticateCallback->Invoke(result == 1);
 }
 
-void GameCenterPlatform::ClearFriends(int32_t size) { ResizeUserArray(s_friends, size); }
-void GameCenterPlatform::SetFriends(GcUserProfileData data, int32_t index) { data.AddToArray(s_friends, index); }
-void GameCenterPlatform::SetFriendImage(Ref<Texture2D> texture, int32_t index) { SetUserImageAt(s_friends, texture, index); }
+void GameCenterPlatform::ClearFriends(int32_t size) { SocialBeginList(s_FriendsSlot, s_friends, size); }
+
+void GameCenterPlatform::SetFriends(GcUserProfileData data, int32_t index)
+{
+    SocialWritableList(s_FriendsSlot, s_friends);
+    data.AddToArray(s_friends, index);
+}
+
+void GameCenterPlatform::SetFriendImage(Ref<Texture2D> texture, int32_t index)
+{
+    if (SocialWritableList(s_FriendsSlot, s_friends))
+        SocialOwnEntry(s_friends, index);
+    SetUserImageAt(s_friends, texture, index);
+}
 
 void GameCenterPlatform::TriggerFriendsCallbackWrapper(int32_t result)
 {
-    if (s_friends.Get() != nullptr && m_LocalUser.Get() != nullptr)
-        m_LocalUser->SetFriends(s_friends);
+    Ref<ProfileArray> friends = SocialAnsweredList(s_FriendsSlot, s_friends);
+    if (friends.Get() != nullptr && m_LocalUser.Get() != nullptr)
+        m_LocalUser->SetFriends(friends);
     SocialCallIfSet(s_FriendsCallback, result == 1);
 }
 
-void GameCenterPlatform::ClearUsers(int32_t size) { ResizeUserArray(s_users, size); }
-void GameCenterPlatform::SetUser(GcUserProfileData data, int32_t index) { data.AddToArray(s_users, index); }
-void GameCenterPlatform::SetUserImage(Ref<Texture2D> texture, int32_t index) { SetUserImageAt(s_users, texture, index); }
-void GameCenterPlatform::TriggerUsersCallbackWrapper() { SocialCallIfSet(s_UsersCallback, s_users); }
+void GameCenterPlatform::ClearUsers(int32_t size) { SocialBeginList(s_UsersSlot, s_users, size); }
 
-void GameCenterPlatform::ClearAchievementDescriptions(int32_t size)
+void GameCenterPlatform::SetUser(GcUserProfileData data, int32_t index)
 {
-    if (s_adCache.Get() == nullptr || Durnex::ArrayLength(s_adCache.Get()) != size)
-        s_adCache = DescriptionArray::New(size);
+    SocialWritableList(s_UsersSlot, s_users);
+    data.AddToArray(s_users, index);
 }
+
+void GameCenterPlatform::SetUserImage(Ref<Texture2D> texture, int32_t index)
+{
+    if (SocialWritableList(s_UsersSlot, s_users))
+        SocialOwnEntry(s_users, index);
+    SetUserImageAt(s_users, texture, index);
+}
+
+void GameCenterPlatform::TriggerUsersCallbackWrapper() { SocialCallIfSet(s_UsersCallback, SocialAnsweredList(s_UsersSlot, s_users)); }
+
+void GameCenterPlatform::ClearAchievementDescriptions(int32_t size) { SocialBeginList(s_DescriptionsSlot, s_adCache, size); }
 
 void GameCenterPlatform::SetAchievementDescription(GcAchievementDescriptionData data, int32_t index)
 {
     if (index < 0 || index >= Durnex::ArrayLength(s_adCache.Get()))
         Durnex::ThrowIndexOutOfRangeException("Index was outside the bounds of the array.");
+    SocialWritableList(s_DescriptionsSlot, s_adCache);
     s_adCache->Data()[index] = data.ToAchievementDescription();
 }
 
@@ -353,17 +492,21 @@ void GameCenterPlatform::SetAchievementDescriptionImage(Ref<Texture2D> texture, 
         SocialPlatformLog("Social: an achievement description image's index lies outside the description list");
         return;
     }
+    if (SocialWritableList(s_DescriptionsSlot, s_adCache))
+        SocialOwnEntry(s_adCache, index);
     if (s_adCache->Data()[index].Get() != nullptr)
         s_adCache->Data()[index]->SetImage(texture);
 }
 
 void GameCenterPlatform::TriggerAchievementDescriptionCallback()
 {
-    if (s_AchievementDescriptionLoaderCallback.Get() == nullptr || s_adCache.Get() == nullptr)
+    // The answer takes its list even when no callback waits for it.
+    Ref<DescriptionArray> descriptions = SocialAnsweredList(s_DescriptionsSlot, s_adCache);
+    if (s_AchievementDescriptionLoaderCallback.Get() == nullptr || descriptions.Get() == nullptr)
         return;
-    if (Durnex::ArrayLength(s_adCache.Get()) == 0)
+    if (Durnex::ArrayLength(descriptions.Get()) == 0)
         SocialPlatformLog("Social: no achievement descriptions were returned");
-    s_AchievementDescriptionLoaderCallback->Invoke(s_adCache);
+    s_AchievementDescriptionLoaderCallback->Invoke(descriptions);
 }
 
 void GameCenterPlatform::AchievementCallbackWrapper(Ref<Durnex::Array<GcAchievementData>> result)

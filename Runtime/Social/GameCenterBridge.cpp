@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -281,6 +284,71 @@ void FillScoreRecord(GcScoreDataFields& record, const SocialKit::LeaderboardScor
     record.rank = score.rank;
 }
 
+// ---- Lists handed over whole -------------------------------------------------------
+// The script platform fills one list at a time (a clear, the entries, their
+// images) and an answer takes the list it finds. So a list is handed over
+// whole, once all its images are in, and its answer is queued right after:
+// the answers of two loads in flight at once (friends and players, or two of
+// either) never write into one list by turns, and they are queued in the
+// order of their lists. A list that becomes ready while another is being
+// handed over, on another thread or inside a script call of that one, waits
+// for it and is handed over after it, by the same thread.
+struct SocialHandOverQueue
+{
+    std::mutex mutex;
+    std::deque<std::function<void()>> waiting;
+    bool busy = false;
+};
+SocialHandOverQueue& SocialHandOvers()
+{
+    // Never destroyed: the kit's threads may still answer while the process exits.
+    static SocialHandOverQueue* s_Queue = new SocialHandOverQueue();
+    return *s_Queue;
+}
+
+void HandOverSocialList(std::function<void()> handOver)
+{
+    SocialHandOverQueue& queue = SocialHandOvers();
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        queue.waiting.push_back(std::move(handOver));
+        if (queue.busy)
+            return;
+        queue.busy = true;
+    }
+    for (;;)
+    {
+        std::function<void()> next;
+        {
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            if (queue.waiting.empty())
+            {
+                queue.busy = false;
+                return;
+            }
+            next = std::move(queue.waiting.front());
+            queue.waiting.pop_front();
+        }
+        // One list that fails must not keep the lists behind it waiting for good.
+        try
+        {
+            next();
+        }
+        catch (const std::exception& failure)
+        {
+            ErrorString(std::string("Social: a list could not be handed over to the scripts: ") + failure.what());
+        }
+    }
+}
+
+// One image of a list as the kit answered it.
+struct SocialImageAnswer
+{
+    std::vector<uint8_t> png;
+    std::string error;
+    bool failed = false;
+};
+
 // ---- Players ------------------------------------------------------------------
 void TriggerUsersCallback(bool friends)
 {
@@ -290,47 +358,74 @@ void TriggerUsersCallback(bool friends)
         QueueGameCenterCallback("TriggerUsersCallbackWrapper");
 }
 
-void ProcessSocialUsers(const std::vector<SocialKit::Player>& players, bool friends)
+// A player list on its way to the script platform, with the photos answered so far.
+struct SocialPlayerList
 {
-    const int32_t count = static_cast<int32_t>(players.size());
-    const bool withPhotos = SocialVersionAtLeast("5.0");
-    // Each list counts its own photos: the answers of two lists in flight
-    // at once (friends and players, or two of either) may come in any
-    // order, and each list is answered once, after its own last photo.
-    const auto photosAnswered = std::make_shared<std::atomic<int32_t>>(0);
+    std::vector<SocialKit::Player> players;
+    std::vector<SocialImageAnswer> photos;
+    std::atomic<int32_t> photosAnswered{0};
+    bool friends = false;
+    bool withPhotos = false;
+};
+
+void HandOverPlayers(const SocialPlayerList& list)
+{
+    const bool friends = list.friends;
+    const int32_t count = static_cast<int32_t>(list.players.size());
     InvokeGameCenterCallback(friends ? "ClearFriends" : "ClearUsers", count);
-    for (int32_t i = 0; i < count; ++i)
     {
-        const SocialKit::Player& player = players[static_cast<size_t>(i)];
+        // Records this thread cannot hand over are left out; the answer still comes.
+        ScriptingThreadAttachScope scope(GameCenterScriptDomain());
+        if (scope.Usable())
         {
-            // A record this thread cannot hand over is left out; its photo is
-            // still asked for, since the list's answer waits for every photo.
-            ScriptingThreadAttachScope scope(GameCenterScriptDomain());
-            if (scope.Usable())
+            for (int32_t i = 0; i < count; ++i)
             {
+                const SocialKit::Player& player = list.players[static_cast<size_t>(i)];
                 GcUserProfileDataFields record = {};
                 record.userName = SocialTextOrNull(player.alias);
                 record.userID = SocialTextOrNull(player.playerId);
                 record.isFriend = player.isFriend ? 1 : 0;
-                record.image = withPhotos ? nullptr : GameCenterBridge::MakeBlankPlayerTexture();
+                record.image = list.withPhotos ? nullptr : GameCenterBridge::MakeBlankPlayerTexture();
                 InvokeGameCenterCallback(friends ? "SetFriends" : "SetUser", &record, i);
             }
-        }
-        if (!withPhotos)
-            continue;
-        SocialKit::Get().LoadPhoto(player.playerId, false,
-                                   [i, count, friends, photosAnswered](const std::vector<uint8_t>& png, const std::string* error) {
+            for (int32_t i = 0; list.withPhotos && i < count; ++i)
             {
-                ScriptingThreadAttachScope scope(GameCenterScriptDomain());
-                if (scope.Usable())
-                    InvokeGameCenterCallback(friends ? "SetFriendImage" : "SetUserImage", GameCenterBridge::PhotoResultToTexture(png, error), i);
+                const SocialImageAnswer& photo = list.photos[static_cast<size_t>(i)];
+                InvokeGameCenterCallback(friends ? "SetFriendImage" : "SetUserImage",
+                                         GameCenterBridge::PhotoResultToTexture(photo.png, photo.failed ? &photo.error : nullptr), i);
             }
-            if (photosAnswered->fetch_add(1) + 1 == count)
-                TriggerUsersCallback(friends);
+        }
+    }
+    TriggerUsersCallback(friends);
+}
+
+void ProcessSocialUsers(const std::vector<SocialKit::Player>& players, bool friends)
+{
+    auto list = std::make_shared<SocialPlayerList>();
+    list->players = players;
+    list->friends = friends;
+    list->withPhotos = SocialVersionAtLeast("5.0");
+    const int32_t count = static_cast<int32_t>(players.size());
+    if (count == 0 || !list->withPhotos)
+    {
+        HandOverSocialList([list] { HandOverPlayers(*list); });
+        return;
+    }
+    // Each list counts its own photos, which may come in any order and on
+    // any thread: it is handed over once, after its own last photo.
+    list->photos.resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        SocialKit::Get().LoadPhoto(players[static_cast<size_t>(i)].playerId, false,
+                                   [i, count, list](const std::vector<uint8_t>& png, const std::string* error) {
+            SocialImageAnswer& photo = list->photos[static_cast<size_t>(i)];
+            photo.png = png;
+            photo.failed = error != nullptr;
+            photo.error = error != nullptr ? *error : std::string();
+            if (list->photosAnswered.fetch_add(1) + 1 == count)
+                HandOverSocialList([list] { HandOverPlayers(*list); });
         });
     }
-    if (count == 0 || !withPhotos)
-        TriggerUsersCallback(friends);
 }
 
 void LoadUsersWithCondition(const std::vector<std::string>& ids, bool friends)
@@ -349,6 +444,47 @@ void LoadUsersWithCondition(const std::vector<std::string>& ids, bool friends)
         else
             ProcessSocialUsers(players, friends);
     });
+}
+
+// ---- Achievement descriptions -----------------------------------------------------
+// A description list on its way to the script platform, with the images answered so far.
+struct SocialDescriptionList
+{
+    std::vector<SocialKit::AchievementDescription> descriptions;
+    std::vector<SocialImageAnswer> images;
+    std::atomic<int32_t> imagesAnswered{0};
+};
+
+void HandOverDescriptions(const SocialDescriptionList& list)
+{
+    const int32_t count = static_cast<int32_t>(list.descriptions.size());
+    InvokeGameCenterCallback("ClearAchievementDescriptions", count);
+    {
+        ScriptingThreadAttachScope scope(GameCenterScriptDomain());
+        if (scope.Usable())
+        {
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const SocialKit::AchievementDescription& description = list.descriptions[static_cast<size_t>(i)];
+                GcAchievementDescriptionDataFields record = {};
+                record.identifier = SocialTextOrNull(description.identifier);
+                record.title = SocialTextOrNull(description.title);
+                record.achievedDescription = SocialTextOrNull(description.achievedDescription);
+                record.unachievedDescription = SocialTextOrNull(description.unachievedDescription);
+                record.hidden = description.hidden ? 1 : 0;
+                record.points = description.maximumPoints;
+                InvokeGameCenterCallback("SetAchievementDescription", &record, i);
+            }
+            // A failed image leaves its description without one.
+            for (int32_t i = 0; i < count && !list.images.empty(); ++i)
+            {
+                const SocialImageAnswer& image = list.images[static_cast<size_t>(i)];
+                if (!image.failed)
+                    InvokeGameCenterCallback("SetAchievementDescriptionImage", TextureFromImage(image.png), i);
+            }
+        }
+    }
+    QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
 }
 
 // ---- Achievements -------------------------------------------------------------
@@ -610,50 +746,35 @@ void LoadAchievementDescriptions()
         if (error != nullptr)
         {
             SocialSystemLogFormat("Failed to load achievement descriptions %@\n", *error);
-            QueueGameCenterCallback("ClearAchievementDescriptions", 0);
-            QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
+            HandOverSocialList([] {
+                QueueGameCenterCallback("ClearAchievementDescriptions", 0);
+                QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
+            });
             return;
         }
+        auto descriptions = std::make_shared<SocialDescriptionList>();
+        descriptions->descriptions = list;
         const int32_t count = static_cast<int32_t>(list.size());
-        InvokeGameCenterCallback("ClearAchievementDescriptions", count);
         if (count == 0)
         {
-            QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
+            HandOverSocialList([descriptions] { HandOverDescriptions(*descriptions); });
             return;
         }
         // This list's own count of answered images: another load's answers
         // may arrive between its own.
-        const auto imagesAnswered = std::make_shared<std::atomic<int32_t>>(0);
+        descriptions->images.resize(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i)
         {
-            const SocialKit::AchievementDescription& description = list[static_cast<size_t>(i)];
-            {
-                ScriptingThreadAttachScope scope(GameCenterScriptDomain());
-                if (scope.Usable())
-                {
-                    GcAchievementDescriptionDataFields record = {};
-                    record.identifier = SocialTextOrNull(description.identifier);
-                    record.title = SocialTextOrNull(description.title);
-                    record.achievedDescription = SocialTextOrNull(description.achievedDescription);
-                    record.unachievedDescription = SocialTextOrNull(description.unachievedDescription);
-                    record.hidden = description.hidden ? 1 : 0;
-                    record.points = description.maximumPoints;
-                    InvokeGameCenterCallback("SetAchievementDescription", &record, i);
-                }
-            }
             SocialKit::Get().LoadAchievementDescriptionImage(
-                description.identifier, [i, count, imagesAnswered](const std::vector<uint8_t>& png, const std::string* imageError) {
+                list[static_cast<size_t>(i)].identifier,
+                [i, count, descriptions](const std::vector<uint8_t>& png, const std::string* imageError) {
+                    SocialImageAnswer& image = descriptions->images[static_cast<size_t>(i)];
+                    image.png = png;
+                    image.failed = imageError != nullptr;
                     // Counted once, by the add itself: two answers on the kit's
                     // threads must not both see the last count.
-                    const bool last = imagesAnswered->fetch_add(1) + 1 == count;
-                    if (imageError == nullptr)
-                    {
-                        ScriptingThreadAttachScope scope(GameCenterScriptDomain());
-                        if (scope.Usable())
-                            InvokeGameCenterCallback("SetAchievementDescriptionImage", TextureFromImage(png), i);
-                    }
-                    if (last)
-                        QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
+                    if (descriptions->imagesAnswered.fetch_add(1) + 1 == count)
+                        HandOverSocialList([descriptions] { HandOverDescriptions(*descriptions); });
                 });
         }
     });

@@ -390,22 +390,49 @@ TEST_F(SocialPlatformTest, ALeaderboardWithAUserFilterAsksForThosePlayers)
               "System.InvalidCastException");
 }
 
-TEST_F(SocialPlatformTest, ClearFriendsKeepsAnArrayOfTheSameLengthAndReplacesAnotherOne)
+// A clear keeps a list of its length that nothing was stored in yet; a list
+// filled since its clear waits for its answer, and the clear begins another.
+TEST_F(SocialPlatformTest, ClearFriendsKeepsAnEmptyListOfItsLengthAndAFilledOneWaitsForItsAnswer)
 {
     Script([] {
+        Ref<SP::SocialLocalUser> user = Platform()->get_localUser();
         GC::GameCenterPlatform::ClearFriends(2);
+        Ref<GC::ProfileArray> empty = GC::GameCenterPlatform::s_friends;
+        GC::GameCenterPlatform::ClearFriends(2);
+        EXPECT_EQ(GC::GameCenterPlatform::s_friends.Get(), empty.Get());
         GC::GcUserProfileData ann{};
         ann.userName = S("Ann");
         GC::GameCenterPlatform::SetFriends(ann, 0);
         GC::GameCenterPlatform::SetFriends(ann, 1);
-        Ref<GC::ProfileArray> before = GC::GameCenterPlatform::s_friends;
+        Ref<GC::ProfileArray> filled = GC::GameCenterPlatform::s_friends;
         GC::GameCenterPlatform::ClearFriends(2);
-        EXPECT_EQ(GC::GameCenterPlatform::s_friends.Get(), before.Get());
-        EXPECT_EQ(Durnex::StringToUtf8(GC::GameCenterPlatform::s_friends->Data()[1]->get_userName()), "Ann");
+        EXPECT_NE(GC::GameCenterPlatform::s_friends.Get(), filled.Get());
+        for (int32_t i = 0; i < 2; ++i)
+            EXPECT_EQ(GC::GameCenterPlatform::s_friends->Data()[i].Get(), nullptr);
+        EXPECT_EQ(Durnex::StringToUtf8(filled->Data()[1]->get_userName()), "Ann");
         GC::GameCenterPlatform::ClearFriends(3);
-        EXPECT_NE(GC::GameCenterPlatform::s_friends.Get(), before.Get());
+        ASSERT_EQ(GC::GameCenterPlatform::s_friends->get_Length(), 3);
         for (int32_t i = 0; i < 3; ++i)
             EXPECT_EQ(GC::GameCenterPlatform::s_friends->Data()[i].Get(), nullptr);
+        // The first answer takes the filled list, the next the current one.
+        GC::GameCenterPlatform::TriggerFriendsCallbackWrapper(1);
+        EXPECT_EQ(user->get_friends().Get(), filled.Get());
+        GC::GameCenterPlatform::TriggerFriendsCallbackWrapper(1);
+        EXPECT_EQ(user->get_friends().Get(), GC::GameCenterPlatform::s_friends.Get());
+        // Entries and images that come after the answer, without a clear, go
+        // into a copy of the list (an image onto a copy of its entry).
+        Ref<GC::ProfileArray> answered = GC::GameCenterPlatform::s_friends;
+        GC::GameCenterPlatform::SetFriends(ann, 0);
+        EXPECT_NE(GC::GameCenterPlatform::s_friends.Get(), answered.Get());
+        EXPECT_EQ(answered->Data()[0].Get(), nullptr);
+        ASSERT_NE(GC::GameCenterPlatform::s_friends->Data()[0].Get(), nullptr);
+        GC::GameCenterPlatform::TriggerFriendsCallbackWrapper(1);
+        answered = GC::GameCenterPlatform::s_friends;
+        SP::SocialUserProfile* entry = answered->Data()[0].Get();
+        GC::GameCenterPlatform::SetFriendImage(nullptr, 0);
+        EXPECT_EQ(answered->Data()[0].Get(), entry);
+        EXPECT_NE(GC::GameCenterPlatform::s_friends->Data()[0].Get(), entry);
+        EXPECT_EQ(Durnex::StringToUtf8(GC::GameCenterPlatform::s_friends->Data()[0]->get_userName()), "Ann");
     });
 }
 
@@ -418,7 +445,9 @@ TEST_F(SocialPlatformTest, OnlyAnAuthenticateResultOfOneIsASuccessAndTheSlotIsNe
     EXPECT_EQ(SocialAnswers::s_Answers, (std::vector<std::string>{"true", "false", "false", "false", "true"}));
 }
 
-TEST_F(SocialPlatformTest, TheUsersCallbackGetsTheSameArrayThatLaterClearsMayKeep)
+// The list an answer handed over is the script's: a later clear, of any
+// length, begins another one.
+TEST_F(SocialPlatformTest, TheUsersCallbackGetsTheListItsUsersWereStoredInAndALaterClearBeginsAnother)
 {
     SignIn();
     Script([] {
@@ -429,7 +458,7 @@ TEST_F(SocialPlatformTest, TheUsersCallbackGetsTheSameArrayThatLaterClearsMayKee
     Script([] {
         EXPECT_EQ(Seen::s_Last, GC::GameCenterPlatform::s_users.Get());
         GC::GameCenterPlatform::ClearUsers(1);
-        EXPECT_EQ(Seen::s_Last, GC::GameCenterPlatform::s_users.Get());
+        EXPECT_NE(Seen::s_Last, GC::GameCenterPlatform::s_users.Get());
     });
     Seen::s_Last = nullptr;
 }
@@ -557,6 +586,145 @@ TEST_F(SocialPlatformTest, AFriendLoadWithoutFriendsAnswersYesAndLeavesTheArray)
     Settle();
     EXPECT_EQ(SocialAnswers::s_Answers, std::vector<std::string>{"true"});
     EXPECT_EQ(GC::GameCenterPlatform::s_friends.Get(), before.Get());
+}
+
+// ---- Each list answer's own list ------------------------------------------------------------
+
+// What the answers of list loads received: each list (kept where the
+// collector sees it) and what it held when it came.
+struct SocialListAnswers
+{
+    static inline Ref<Durnex::Array<Ref<System::Object>>> s_Lists;
+    static inline std::vector<std::function<std::string()>> s_Describe;
+    static inline std::vector<std::string> s_Held;
+
+    static std::string Entry(SP::SocialUserProfile* player)
+    {
+        return Durnex::StringToUtf8(player->get_userName()) + "@" + Address(player) + "/" + Address(player->get_image().Get());
+    }
+    static std::string Entry(SP::SocialAchievementDescription* description)
+    {
+        return Durnex::StringToUtf8(description->get_id()) + "@" + Address(description) + "/" + Address(description->get_image().Get());
+    }
+    static std::string Entry(SP::SocialAchievement* achievement)
+    {
+        return Durnex::StringToUtf8(achievement->get_id()) + "@" + Address(achievement);
+    }
+    static std::string Entry(SP::SocialScore* score) { return Durnex::StringToUtf8(score->get_userID()) + "@" + Address(score); }
+    static std::string Address(const void* at) { return std::to_string(reinterpret_cast<uintptr_t>(at)); }
+
+    template<class ArrayType>
+    static void Note(const Ref<ArrayType>& list)
+    {
+        ArrayType* kept = list.Get();
+        auto describe = [kept] {
+            std::string text;
+            for (int32_t i = 0; kept != nullptr && i < kept->get_Length(); ++i)
+                text += (kept->Data()[i].Get() != nullptr ? Entry(kept->Data()[i].Get()) : std::string("<null>")) + ";";
+            return text;
+        };
+        const int32_t at = static_cast<int32_t>(s_Describe.size());
+        if (at < s_Lists->get_Length())
+            s_Lists->Data()[at] = Ref<System::Object>(kept);
+        s_Describe.push_back(describe);
+        s_Held.push_back(describe());
+    }
+    static void OnProfiles(Ref<GC::ProfileArray> list) { Note(list); }
+    static void OnDescriptions(Ref<GC::DescriptionArray> list) { Note(list); }
+    static void OnAchievements(Ref<GC::AchievementArray> list) { Note(list); }
+    static void OnScores(Ref<GC::ScoreArray> list) { Note(list); }
+    static void OnFriends(bool) { Note(GC::GameCenterPlatform::m_LocalUser->get_friends()); }
+    static void Forget()
+    {
+        s_Lists = nullptr;
+        std::vector<std::function<std::string()>>().swap(s_Describe);
+        std::vector<std::string>().swap(s_Held);
+    }
+};
+
+Ref<GC::StringArray> SocialIds(const char* id)
+{
+    Ref<GC::StringArray> ids = GC::StringArray::New(1);
+    ids->Data()[0] = S(id);
+    return ids;
+}
+
+// Two loads of one kind, both in flight at once or one after the other's
+// answer: each answer gets a list of its own, which holds what it held when
+// it came for good, whatever the other load brings.
+TEST_F(SocialPlatformTest, EachListAnswerGetsItsOwnListWhichALaterLoadLeavesAsItWas)
+{
+    Kit().StorePlayer({"G:2", "Ann", "", true, {}});
+    Kit().StorePlayer({"G:3", "Bo", "", true, {}});
+    for (const char* identifier : {"one", "two"})
+    {
+        SocialKit::AchievementDescription description;
+        description.identifier = identifier;
+        description.image = SocialTest::RedGreenPhotoFile();
+        Kit().StoreAchievementDescription(description);
+        Kit().StoreAchievement({identifier, 50, false, false, false, 0});
+    }
+    for (const char* board : {"a", "b"})
+    {
+        Kit().StoreLeaderboard({board, board});
+        Kit().StoreScore({board, board[0] == 'a' ? "G:2" : "G:3", 7, 0, 10, 0, ""});
+    }
+    SignIn();
+    struct Case
+    {
+        const char* what;
+        std::function<void(int)> load; // the first (0) or the second (1) load
+        std::vector<std::string> names; // the first entry's name in each answer ("" = not checked)
+    };
+    const Case cases[] = {
+        {"players",
+         [](int which) {
+             Platform()->LoadUsers(SocialIds(which == 0 ? "G:2" : "G:3"),
+                                   GC::ProfilesCallback::Create<&SocialListAnswers::OnProfiles>());
+         },
+         {"Ann", "Bo"}},
+        {"friends",
+         [](int) { Platform()->LoadFriends(Platform()->get_localUser(), GC::BoolCallback::Create<&SocialListAnswers::OnFriends>()); },
+         {"", ""}},
+        {"descriptions",
+         [](int) { Platform()->LoadAchievementDescriptions(GC::DescriptionsCallback::Create<&SocialListAnswers::OnDescriptions>()); },
+         {"one", "one"}},
+        {"achievements", [](int) { Platform()->LoadAchievements(GC::AchievementsCallback::Create<&SocialListAnswers::OnAchievements>()); },
+         {"one", "one"}},
+        {"scores",
+         [](int which) {
+             Platform()->LoadScores(S(which == 0 ? "a" : "b"), GC::ScoresCallback::Create<&SocialListAnswers::OnScores>());
+         },
+         {"G:2", "G:3"}},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool overlapping : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.what) + (overlapping ? ", in flight at once" : ", one after the other"));
+            Script([] { SocialListAnswers::s_Lists = Durnex::Array<Ref<System::Object>>::New(4); });
+            Script([&] { c.load(0); });
+            if (!overlapping)
+                Settle();
+            Script([&] { c.load(1); });
+            Settle();
+            ASSERT_EQ(SocialListAnswers::s_Held.size(), 2u);
+            Script([&] {
+                EXPECT_NE(SocialListAnswers::s_Lists->Data()[0].Get(), SocialListAnswers::s_Lists->Data()[1].Get());
+                for (size_t i = 0; i < 2; ++i)
+                {
+                    EXPECT_EQ(SocialListAnswers::s_Describe[i](), SocialListAnswers::s_Held[i]) << "answer " << i;
+                    // Players and descriptions came with their images, each onto its own list.
+                    EXPECT_EQ(SocialListAnswers::s_Held[i].find("/0;"), std::string::npos) << SocialListAnswers::s_Held[i];
+                    if (!c.names[i].empty())
+                    {
+                        EXPECT_EQ(SocialListAnswers::s_Held[i].rfind(c.names[i] + "@", 0), 0u) << SocialListAnswers::s_Held[i];
+                    }
+                }
+            });
+            SocialListAnswers::Forget();
+        }
+    }
 }
 
 // ---- The native bodies ---------------------------------------------------------------------

@@ -445,9 +445,11 @@ TEST_F(GameCenterBridgeTest, DescriptionsFillTheListAtOnceAndTheCallbackIsQueued
     EXPECT_EQ(ConsoleLinesStartingWith("Failed to load achievement descriptions offline"), 1u);
 }
 
-// Two loads in flight at once: the second one starts, and is answered in
-// full, between two image answers of the first (as the kit's threads may
-// interleave them). Each list is answered once, after its own last image.
+// Two loads in flight at once: the second one starts, and all its kit
+// answers come, while the first list's images are being handed over (as
+// the kit's threads may interleave them). Each list is answered once, after
+// its own last image, and a list that becomes ready while another is being
+// handed over waits for it: its entries never land between the other's.
 TEST_F(GameCenterBridgeTest, TwoLoadsInFlightAtOnceAreEachAnsweredOnce)
 {
     const auto describe = [](const char* identifier) {
@@ -470,7 +472,7 @@ TEST_F(GameCenterBridgeTest, TwoLoadsInFlightAtOnceAreEachAnsweredOnce)
          [] { GameCenterBridge::LoadUsers({"G:5"}); }, {"TriggerUsersCallbackWrapper()", "TriggerUsersCallbackWrapper()"}},
         {"friends, then players", [] { GameCenterNativeState::Get().LoadFriends(); }, "SetFriendImage", 1,
          [] { GameCenterBridge::LoadUsers({"G:5"}); },
-         {"TriggerUsersCallbackWrapper()", "TriggerFriendsCallbackWrapper(1)"}},
+         {"TriggerFriendsCallbackWrapper(1)", "TriggerUsersCallbackWrapper()"}},
         // The service's list shrank to one description in between: the first
         // load's last image is no longer there (an answer all the same).
         {"two description lists", [] { GameCenterBridge::LoadAchievementDescriptions(); }, "SetAchievementDescriptionImage", 1,
@@ -505,12 +507,19 @@ TEST_F(GameCenterBridgeTest, TwoLoadsInFlightAtOnceAreEachAnsweredOnce)
         Platform::s_AfterImage = nullptr;
         EXPECT_TRUE(started);
         std::vector<std::string> answers;
+        // The first list's three images all come before the second list's clear.
+        int clears = 0;
+        int firstImages = 0;
         for (const std::string& call : calls)
         {
             if (call.rfind("Trigger", 0) == 0)
                 answers.push_back(call);
+            clears += call.rfind("Clear", 0) == 0 ? 1 : 0;
+            firstImages += clears == 1 && call.rfind(c.image, 0) == 0 ? 1 : 0;
         }
         EXPECT_EQ(answers, c.answers);
+        EXPECT_EQ(clears, 2);
+        EXPECT_EQ(firstImages, 3);
     }
 }
 
