@@ -297,6 +297,50 @@ void NetworkManager::RPCNetworkInstantiate(RpcParameters* call)
     parameters.ResetReadPointer();
     manager->RelayRPC(kInstantiateRPC, kInstantiateRelayMode, NetworkViewID(), static_cast<uint32_t>(group),
                       call->hasTimestamp ? &call->timestamp : nullptr, call->sender, &parameters);
+    if (manager->IsServer())
+    {
+        parameters.ResetReadPointer();
+        InstantiateCall passedOn;
+        if (ReadInstantiateCall(parameters, passedOn))
+        {
+            std::vector<uint32_t> ids;
+            for (const NetworkViewID& id : passedOn.viewIDs)
+            {
+                if (!id.IsSceneID() && id.GetID() != 0)
+                    ids.push_back(id.GetID());
+            }
+            manager->NotePlayersHoldViews(ids, call->sender, static_cast<uint32_t>(group));
+        }
+    }
+}
+
+void NetworkManager::NotePlayersHoldViews(const std::vector<uint32_t>& ids, const SystemAddress& except, uint32_t group)
+{
+    for (const PlayerRecord& record : m_Players)
+    {
+        if (record.address == except || !MaySendToPlayer(record.address, static_cast<int>(group)) || record.disconnected)
+            continue;
+        for (uint32_t id : ids)
+            m_PlayerHeldViewIDs[id].insert(record.playerID);
+    }
+}
+
+void NetworkManager::NotePlayersDroppedView(const NetworkViewID& viewID, const SystemAddress& except, uint32_t group)
+{
+    if (viewID.IsSceneID())
+        return;
+    const auto held = m_PlayerHeldViewIDs.find(viewID.GetID());
+    if (held == m_PlayerHeldViewIDs.end())
+        return;
+    for (const PlayerRecord& record : m_Players)
+    {
+        // The sender of a destroy took its own copy away.
+        if (record.address == except ||
+            (MaySendToPlayer(record.address, static_cast<int>(group)) && !record.disconnected))
+            held->second.erase(record.playerID);
+    }
+    if (held->second.empty())
+        m_PlayerHeldViewIDs.erase(held);
 }
 
 bool NetworkManager::AcceptsInstantiateFrom(BitStream& parameters, const SystemAddress& sender) const
@@ -381,6 +425,7 @@ void NetworkManager::RPCNetworkDestroy(RpcParameters* call)
     {
         parameters.ResetReadPointer();
         manager->BroadcastRPC(kDestroyRPC, &parameters, 1, call->sender, nullptr, group);
+        manager->NotePlayersDroppedView(viewID, call->sender, group);
     }
 }
 
@@ -391,6 +436,8 @@ void NetworkManager::CollectBufferedViewIDs(const BufferedRPC& entry, std::vecto
             ids.push_back(id.GetID());
     };
     add(entry.viewID);
+    for (const NetworkViewID& id : entry.argumentViewIDs)
+        add(id);
     if (entry.name != kInstantiateRPC)
         return;
     BitStream parameters(entry.parameters.data(), static_cast<uint32_t>(entry.parameters.size()), false);
@@ -423,7 +470,10 @@ uint32_t NetworkManager::AllocateViewIDBatch(uint32_t player)
             return true;
         const uint64_t first = static_cast<uint64_t>(batch) * batchSize;
         const auto use = m_BufferedViewIDUses.lower_bound(static_cast<uint32_t>(first));
-        return use != m_BufferedViewIDUses.end() && use->first < first + batchSize;
+        if (use != m_BufferedViewIDUses.end() && use->first < first + batchSize)
+            return true;
+        const auto held = m_PlayerHeldViewIDs.lower_bound(static_cast<uint32_t>(first));
+        return held != m_PlayerHeldViewIDs.end() && held->first < first + batchSize;
     });
 }
 
@@ -594,7 +644,10 @@ void NetworkManager::NetworkDestroy(const NetworkViewID& viewID)
     BitStream parameters;
     viewID.Pack(parameters);
     if (IsServer())
+    {
         BroadcastRPC(kDestroyRPC, &parameters, 1, GetOwnAddress(), nullptr, group);
+        NotePlayersDroppedView(viewID, GetOwnAddress(), group);
+    }
     else if (IsClient() && !m_Peer.Rpc(kDestroyRPC, &parameters, kNetReliableOrdered, m_ServerAddress, false, nullptr))
         NetLogError(nullptr, "Couldn't send RPC function '%s'\n", kDestroyRPC);
     if (view != nullptr && life->IsAlive() && view->GetGameObjectPtr() != nullptr)

@@ -559,6 +559,7 @@ void NetworkManager::CloseAllConnections(uint32_t timeoutMs, bool resetSecurity)
     m_RPCBufferUsage.clear();
     m_RPCBufferBytes = 0;
     m_BufferedViewIDUses.clear();
+    m_PlayerHeldViewIDs.clear();
     m_RPCBufferFullLogged = false;
     m_OwnNextID = 0;
     m_OwnIDsLeft = 0;
@@ -720,6 +721,12 @@ void NetworkManager::DropPlayer(const SystemAddress& address)
     if (IsServer())
     {
         m_ViewIDAllocator.ReleaseBatchesOf(static_cast<uint32_t>(playerID));
+        // The copies it held went with it.
+        for (auto held = m_PlayerHeldViewIDs.begin(); held != m_PlayerHeldViewIDs.end();)
+        {
+            held->second.erase(playerID);
+            held = held->second.empty() ? m_PlayerHeldViewIDs.erase(held) : std::next(held);
+        }
         // Views of its left behind are no one's now: the send pass passes
         // over only an owner, and a new player at its address (a client
         // restarted on its port) is not that owner and gets their state.
@@ -921,6 +928,13 @@ void NetworkManager::HandleStateUpdate(const SystemAddress& sender)
     if (!viewID.Unpack(m_Stream))
     {
         NetLogError(nullptr, "A state update from %s was too short to name a view.", sender.ToString().c_str());
+        return;
+    }
+    // The all-zero identifier is that of views not given one yet: it names
+    // no view whose state a peer sends, and would land on any such view here.
+    if (viewID == NetworkViewID())
+    {
+        NetLogError(nullptr, "A state update from %s was refused: it names no view", sender.ToString().c_str());
         return;
     }
     const int32_t senderID = GetPlayerIDForAddress(sender);
@@ -1620,7 +1634,8 @@ void NetworkManager::BroadcastRPC(const char* name, const BitStream* parameters,
 }
 
 void NetworkManager::RelayRPC(const char* name, int mode, const NetworkViewID& viewID, uint32_t group, const uint64_t* timestamp,
-                              const SystemAddress& sender, const BitStream* parameters)
+                              const SystemAddress& sender, const BitStream* parameters,
+                              const std::vector<NetworkViewID>* argumentViewIDs)
 {
     NetLogFull(nullptr, "Relay RPC - name: %s - mode %d - sender %s", name, mode, sender.ToString().c_str());
     if (!IsServer())
@@ -1632,7 +1647,7 @@ void NetworkManager::RelayRPC(const char* name, int mode, const NetworkViewID& v
         return;
     const int32_t senderPlayerID = GetPlayerIDForAddress(sender);
     if (MayBufferRPCOf(senderPlayerID, name, parameters))
-        AddRPCToBuffer(name, senderPlayerID, viewID, group, parameters);
+        AddRPCToBuffer(name, senderPlayerID, viewID, group, parameters, argumentViewIDs);
 }
 
 namespace
@@ -1730,7 +1745,7 @@ void NetworkManager::RelayRPCToPlayer(const char* name, const BitStream* paramet
 }
 
 void NetworkManager::AddRPCToBuffer(const char* name, int32_t senderPlayerID, const NetworkViewID& viewID, uint32_t group,
-                                    const BitStream* parameters)
+                                    const BitStream* parameters, const std::vector<NetworkViewID>* argumentViewIDs)
 {
     m_RPCBuffer.emplace_back();
     BufferedRPC& entry = m_RPCBuffer.back();
@@ -1741,6 +1756,8 @@ void NetworkManager::AddRPCToBuffer(const char* name, int32_t senderPlayerID, co
     // Whole bytes: a call replayed from the buffer carries its last byte's padding.
     if (parameters != nullptr)
         entry.parameters.assign(parameters->GetData(), parameters->GetData() + parameters->GetNumberOfBytesUsed());
+    if (argumentViewIDs != nullptr)
+        entry.argumentViewIDs = *argumentViewIDs;
     const size_t bytes = BufferedRPCBytes(entry.name.size(), entry.parameters.size());
     m_RPCBufferUsage[senderPlayerID].bytes += bytes;
     m_RPCBufferBytes += bytes;
@@ -1760,6 +1777,18 @@ void NetworkManager::SendBufferedRPCsTo(const PlayerRecord& joiner)
     const uint64_t now = NetPeer::GetTimeMs();
     for (size_t i = 0; i < m_RPCBuffer.size(); ++i)
     {
+        // A log handler of an earlier failed send may have dropped the joiner.
+        if (m_RPCBuffer[i].name == "__RPCNetworkInstantiate" && FindPlayerByID(record.playerID) != nullptr)
+        {
+            std::vector<uint32_t> ids;
+            CollectBufferedViewIDs(m_RPCBuffer[i], ids);
+            // This server's own batches never go out again.
+            for (uint32_t id : ids)
+            {
+                if (ViewIDOwner(NetworkViewID::MakeAllocatedID(id)) != m_PlayerID)
+                    m_PlayerHeldViewIDs[id].insert(record.playerID);
+            }
+        }
         const std::string name = m_RPCBuffer[i].name;
         const BitStream parameters(m_RPCBuffer[i].parameters.data(), static_cast<uint32_t>(m_RPCBuffer[i].parameters.size()), true);
         if (!SendRPCTo(record, name.c_str(), &parameters, &now))

@@ -3,6 +3,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 #include "Platform/NetPeer/NatPunchthrough.h"
@@ -269,15 +270,20 @@ public:
         uint32_t group = 0;
         // The parameter bits, rounded up to whole bytes.
         std::vector<uint8_t> parameters;
+        // The view identifiers its arguments name (see CollectRPCArgumentViewIDs).
+        std::vector<NetworkViewID> argumentViewIDs;
     };
     void RegisterRPC(const char* name, RpcFunction handler) { m_Peer.RegisterRpc(name, handler); }
     static void RegisterRPCWithEveryManager(const char* name, RpcFunction handler);
     void BroadcastRPC(const char* name, const BitStream* parameters, int priority, const SystemAddress& except, const uint64_t* timestamp,
                       uint32_t group);
+    // `argumentViewIDs`: the view identifiers the call's arguments name, kept
+    // with it when it is buffered.
     void RelayRPC(const char* name, int mode, const NetworkViewID& viewID, uint32_t group, const uint64_t* timestamp, const SystemAddress& sender,
-                  const BitStream* parameters);
+                  const BitStream* parameters, const std::vector<NetworkViewID>* argumentViewIDs = nullptr);
     void RelayRPCToPlayer(const char* name, const BitStream* parameters, int32_t playerID);
-    void AddRPCToBuffer(const char* name, int32_t senderPlayerID, const NetworkViewID& viewID, uint32_t group, const BitStream* parameters);
+    void AddRPCToBuffer(const char* name, int32_t senderPlayerID, const NetworkViewID& viewID, uint32_t group, const BitStream* parameters,
+                        const std::vector<NetworkViewID>* argumentViewIDs = nullptr);
     void SendBufferedRPCsTo(const PlayerRecord& record);
     void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
     const std::vector<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
@@ -368,12 +374,19 @@ private:
     bool MayBufferRPCOf(int32_t senderPlayerID, const char* name, const BitStream* parameters);
     void ForgetBufferedRPC(const BufferedRPC& entry);
     // The allocated identifiers (other than 0) a buffered call names: its
-    // view's, and for an instantiate call those of the copy's views.
+    // view's, its arguments', and for an instantiate call those of the
+    // copy's views.
     void CollectBufferedViewIDs(const BufferedRPC& entry, std::vector<uint32_t>& ids) const;
     // Server side: a batch for `player` (see NetworkViewIDAllocator::AllocateBatch),
-    // one of a player who left only when no view here and no buffered call
-    // uses an identifier of it.
+    // one of a player who left only when no view here, no buffered call and
+    // no copy a player may still hold (see m_PlayerHeldViewIDs) uses an
+    // identifier of it.
     uint32_t AllocateViewIDBatch(uint32_t player);
+    // Server side: the players an instantiate or destroy call for `ids`
+    // goes to (those BroadcastRPC reaches past `except` in `group`) may hold
+    // copies of those views, or hold them no more.
+    void NotePlayersHoldViews(const std::vector<uint32_t>& ids, const SystemAddress& except, uint32_t group);
+    void NotePlayersDroppedView(const NetworkViewID& viewID, const SystemAddress& except, uint32_t group);
     // Server side: whether a client's instantiate call may run and be passed
     // on; logged when not.
     bool AcceptsInstantiateFrom(BitStream& parameters, const SystemAddress& sender) const;
@@ -436,6 +449,11 @@ private:
     // How many buffered calls name each allocated identifier (see
     // CollectBufferedViewIDs): the batches of players who left they keep.
     std::map<uint32_t, uint32_t> m_BufferedViewIDUses;
+    // Server side: the players an instantiation of each allocated identifier
+    // went to (passed on, or from the buffer) and no destroy of it since:
+    // they may still hold the copy, whatever became of the server's own, so
+    // its batch is not handed out again until they have left.
+    std::map<uint32_t, std::set<int32_t>> m_PlayerHeldViewIDs;
     uint32_t m_ServerViewIDBatchSize = NetworkViewIDAllocator::kDefaultBatchSize;
     bool m_RPCBufferFullLogged = false;
     size_t m_MaxBufferedRPCBytesPerPlayer = 16u * 1024u * 1024u;

@@ -271,7 +271,15 @@ void NetworkView::ReceiveRPC(RpcParameters* call)
     // Passing the call on logs, and a log handler may destroy the view: a
     // view gone by then runs nothing.
     const ObjectLifeCheck life(*view);
-    manager->RelayRPC(name, mode, viewID, view->GetGroup(), timestamp, call->sender, &stream);
+    // A buffered call goes to late joiners for as long as it stays: the
+    // identifiers its arguments name must not be handed out again meanwhile.
+    std::vector<NetworkViewID> argumentIDs;
+    if (manager->IsServer() && (mode & 4) != 0)
+    {
+        if (GameObject* gameObject = view->GetGameObjectPtr())
+            CollectRPCArgumentViewIDs(*gameObject, name, stream, argumentIDs);
+    }
+    manager->RelayRPC(name, mode, viewID, view->GetGroup(), timestamp, call->sender, &stream, &argumentIDs);
     if (!life.IsAlive())
         return;
     if (GameObject* gameObject = view->GetGameObjectPtr())
@@ -328,6 +336,76 @@ bool InvokeRPCOnGameObject(GameObject& gameObject, const char* name, BitStream& 
                              gameObject.GetName()),
                 view);
     return false;
+}
+
+void CollectRPCArgumentViewIDs(GameObject& gameObject, const char* name, BitStream& stream, std::vector<NetworkViewID>& ids)
+{
+    const CommonScriptClasses* common = Common();
+    if (common == nullptr || common->networkViewID == nullptr)
+        return;
+    const ScriptClass idArray = ScriptArrayClass(common->networkViewID, 1);
+    const uint32_t start = stream.GetReadOffset();
+    // The search of InvokeRPCOnGameObject, without its errors: it stops
+    // where that one stops, and takes the first method whose parameters
+    // the arguments fill.
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (gameObject.GetComponentClassIDAtIndex(i) != DurnexBehaviour::kClassID)
+            continue;
+        DurnexBehaviour* behaviour = static_cast<DurnexBehaviour*>(gameObject.GetComponentAtIndex(i));
+        if (behaviour == nullptr || !IsClassDerivedFrom(behaviour->GetClassID(), DurnexBehaviour::kClassID))
+            break;
+        const ScriptMethodRef method = behaviour->FindScriptMethod(name);
+        if (method.IsNull())
+        {
+            if (behaviour->GetInstance() == nullptr)
+                break;
+            continue;
+        }
+        if (common->rpc == nullptr || !ScriptMethodHasAttribute(method, common->rpc))
+            break;
+        const int32_t count = ScriptMethodParamCount(method);
+        if (count > kMaxRPCParameters)
+            continue;
+        stream.SetReadOffset(start);
+        BlockPool pool(kRPCArgumentBlockSize, kMemTempAlloc);
+        void* slots[kMaxRPCParameters] = {};
+        ScriptClass classes[kMaxRPCParameters] = {};
+        StateStreamPacker packer(stream, true);
+        const NetworkMessageInfo info;
+        bool filled = true;
+        for (int32_t p = 0; filled && p < count; ++p)
+        {
+            classes[p] = ScriptClassOfType(ScriptMethodParamType(method, p));
+            filled = UnpackRPCArgument(classes[p], *common, packer, stream, pool, info, slots[p]);
+        }
+        if (!filled || !packer.IsReadOk())
+            continue;
+        for (int32_t p = 0; p < count; ++p)
+        {
+            if (classes[p] == common->networkViewID)
+                ids.push_back(*static_cast<const NetworkViewID*>(slots[p]));
+            else if (classes[p] == idArray && slots[p] != nullptr)
+            {
+                // The script's NetworkViewID: level prefix, identifier, type.
+                ScriptingArrayPtr array = static_cast<ScriptingArrayPtr>(slots[p]);
+                const int32_t length = ScriptArrayLength(array);
+                for (int32_t e = 0; e < length; ++e)
+                {
+                    uint32_t words[3] = {};
+                    std::memcpy(words, ScriptArrayElementAddress(array, e, static_cast<int32_t>(sizeof(words))), sizeof(words));
+                    if (words[2] != NetworkViewID::kAllocated && words[2] != NetworkViewID::kScene)
+                        continue;
+                    NetworkViewID id = words[2] == NetworkViewID::kScene ? NetworkViewID::MakeSceneID(words[1])
+                                                                          : NetworkViewID::MakeAllocatedID(words[1]);
+                    id.SetLevelPrefix(words[0]);
+                    ids.push_back(id);
+                }
+            }
+        }
+        break;
+    }
+    stream.SetReadOffset(start);
 }
 
 int FindRPCMethod(DurnexBehaviour* behaviour, const char* name, ScriptMethodRef& method, NetworkView* view)

@@ -40,6 +40,12 @@ const std::vector<std::string>& GetScriptRPCNames();
 // an error, or a method was found but no call of it succeeded.
 bool InvokeRPCOnGameObject(GameObject& gameObject, const char* name, BitStream& stream, const SystemAddress& sender,
                            const NetworkViewID& viewID, uint64_t timestamp, NetworkView* view);
+// The view identifiers the call's arguments name, as the script method that
+// InvokeRPCOnGameObject would run takes them: its NetworkViewID parameters
+// and the elements of its NetworkViewID arrays, in order. Nothing when no
+// script of the game object takes the call. Runs and logs nothing; the
+// stream is read from its read offset, which is left where it was.
+void CollectRPCArgumentViewIDs(GameObject& gameObject, const char* name, BitStream& stream, std::vector<NetworkViewID>& ids);
 // 1 found with the attribute, 0 not in this script, -1 an error (logged).
 int FindRPCMethod(DurnexBehaviour* behaviour, const char* name, ScriptMethodRef& method, NetworkView* view);
 // True when the method ran without an exception.

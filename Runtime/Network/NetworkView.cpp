@@ -330,6 +330,10 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
                              m_ViewID.ToString().c_str());
         return;
     }
+    // A view not given an identifier yet is not networked: its state would
+    // land on whichever views the players have not given one either.
+    if (m_ViewID == NetworkViewID())
+        return;
     // Sends run on the main thread one at a time; the scratch keeps its room
     // from send to send, and a receiver is only an address (a copy of the
     // player record would copy its GUID text every send).

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 #include "Platform/NetPeer/BitStream.h"
@@ -91,6 +92,15 @@ public:
         Hear(line);
     }
     void Tint(E::Color) { Hear("Tint"); }
+    // Calls naming other views: one, or several.
+    void Follow(E::NetworkViewID target) { Hear("Follow " + std::to_string(target.get_id())); }
+    void FollowAll(Ref<Durnex::Array<E::NetworkViewID>> targets)
+    {
+        std::string line = "FollowAll";
+        for (int32_t i = 0; targets && i < targets->Length(); ++i)
+            line += " " + std::to_string((*targets)[i].get_id());
+        Hear(line);
+    }
     void Unmarked(int32_t) { Hear("Unmarked"); }
     void Raises() { Durnex::ThrowInvalidOperationException("remote call failed"); }
     Durnex::Enumerator Sequence()
@@ -206,6 +216,8 @@ void RegisterRPCScripts(Durnex::Image* image)
         .Method<&RPCReceiver::Points>("Points", remote)
         .Method<&RPCReceiver::Flags>("Flags", remote)
         .Method<&RPCReceiver::Tint>("Tint", remote)
+        .Method<&RPCReceiver::Follow>("Follow", remote)
+        .Method<&RPCReceiver::FollowAll>("FollowAll", remote)
         .Method<&RPCReceiver::Unmarked>("Unmarked")
         .Method<&RPCReceiver::Raises>("Raises", remote)
         .Method<&RPCReceiver::Sequence>("Sequence", remote)
@@ -590,6 +602,47 @@ TEST_F(NetworkRPCScriptTest, CallsForEveryoneReachAllButTheSenderAndABufferedOne
     PumpFor(50);
     ASSERT_EQ(Heard().size(), 2u);
     EXPECT_EQ(Heard()[1].rfind("late: Greet 9 all", 0), 0u) << "the buffered call, after the late joiner has the object";
+}
+
+// A buffered call goes to every late joiner, naming the views its arguments
+// name: the view id batches those lie in are not handed out again while the
+// call stays buffered, though the player whose batches they are has left.
+TEST_F(NetworkRPCScriptTest, ViewIDsABufferedCallsArgumentsNameKeepTheirBatchesFromBeingHandedOutAgain)
+{
+    Side& server = AddSide("server", true);
+    Side& first = AddSide("first", false);
+    ASSERT_EQ(first.manager->GetViewIDAllocator().GetReceivedBatches(), (std::vector<uint32_t>{0, 1}));
+    const uint32_t batchSize = server.manager->GetViewIDAllocator().GetBatchSize();
+    // One call names an identifier of batch 0, the other one of batch 1.
+    BitStream follow;
+    WriteRPCHeader(follow, 1, 2 | 4);
+    NetworkViewID::MakeAllocatedID(7).Pack(follow);
+    BitStream followAll;
+    WriteRPCHeader(followAll, 1, 2 | 4);
+    followAll.Write(int32_t(1));
+    const uint32_t element[3] = {0, batchSize + 3, NetworkViewID::kAllocated};
+    followAll.WriteBytes(element, sizeof(element));
+    Call(first, "Follow", follow);
+    Call(first, "FollowAll", followAll);
+    const std::string followAllHeard = "FollowAll " + std::to_string(batchSize + 3);
+    ASSERT_TRUE(PumpUntil([&] { return CountHeard("server: " + followAllHeard) == 1; }));
+    EXPECT_EQ(CountHeard("server: Follow 7"), 1u);
+    ASSERT_EQ(server.manager->GetRPCBuffer().size(), 2u);
+
+    AsCurrent(first, [&] { first.manager->Disconnect(100); });
+    ASSERT_TRUE(PumpUntil([&] { return server.manager->GetConnectionCount() == 0; }));
+    ASSERT_EQ(server.manager->GetViewIDAllocator().GetReleasedBatches(), (std::set<uint32_t>{0, 1}));
+
+    Side& second = AddSide("second", false);
+    EXPECT_EQ(second.manager->GetViewIDAllocator().GetReceivedBatches(), (std::vector<uint32_t>{2, 3}))
+        << "batches 0 and 1 hold identifiers the buffered calls name";
+    EXPECT_TRUE(PumpUntil([&] { return CountHeard("second: " + followAllHeard) == 1; }));
+    EXPECT_EQ(CountHeard("second: Follow 7"), 1u);
+
+    AsCurrent(server, [&] { server.manager->RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu); });
+    Side& third = AddSide("third", false);
+    EXPECT_EQ(third.manager->GetViewIDAllocator().GetReceivedBatches(), (std::vector<uint32_t>{0, 1}))
+        << "with the calls removed, nothing names them";
 }
 
 TEST_F(NetworkRPCScriptTest, ScriptStateGoesThroughTheEngineBitStreamWhichLosesItsPointerAfterwards)

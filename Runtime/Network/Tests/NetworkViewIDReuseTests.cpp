@@ -53,9 +53,9 @@ protected:
     }
 };
 
-// A player who left keeps a batch while a view of the server or a buffered
-// call uses one of its identifiers; the rest go out again, lowest first,
-// before batches never handed out.
+// A player who left keeps a batch while a view of the server, a buffered
+// call or a player sent its instantiation uses one of its identifiers; the
+// rest go out again, lowest first, before batches never handed out.
 TEST_F(NetworkViewIDReuseTest, ABatchOfAPlayerWhoLeftGoesOutAgainOnceNoViewOrBufferedCallUsesIt)
 {
     NetworkManager& server = StartServer();
@@ -89,14 +89,92 @@ TEST_F(NetworkViewIDReuseTest, ABatchOfAPlayerWhoLeftGoesOutAgainOnceNoViewOrBuf
     NetworkManager& third = Join(server, "third");
     EXPECT_EQ(BatchesOf(third), (std::vector<uint32_t>{3, 4})) << "the buffered call names the ship's identifier";
 
+    // The second and third players were sent the instantiation (from the
+    // buffer) and no destroy: they may still hold the ship, whatever became
+    // of the server's copy and of the buffered call.
     AsCurrent(server, [&] { server.RemoveRPCs(firstID, NetworkViewID(), 0xFFFFFFFFu); });
     ASSERT_TRUE(server.GetRPCBuffer().empty());
     NetworkManager& fourth = Join(server, "fourth");
-    EXPECT_EQ(BatchesOf(fourth), (std::vector<uint32_t>{0, 5}));
-    EXPECT_EQ(server.ViewIDOwner(shipID), fourth.GetPlayerID());
-    EXPECT_TRUE(server.GetViewIDAllocator().GetReleasedBatches().empty());
+    EXPECT_EQ(BatchesOf(fourth), (std::vector<uint32_t>{5, 6})) << "players still connected may hold the ship";
+    Leave(server, second);
+    Leave(server, third);
+    NetworkManager& fifth = Join(server, "fifth");
+    EXPECT_EQ(BatchesOf(fifth), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(server.ViewIDOwner(shipID), fifth.GetPlayerID());
+    EXPECT_EQ(server.GetViewIDAllocator().GetReleasedBatches(), (std::set<uint32_t>{2, 3, 4}));
     EXPECT_EQ(server.GetViewIDAllocator().CountBatchesOf(static_cast<uint32_t>(firstID)), 0u);
-    EXPECT_EQ(server.GetViewIDAllocator().CountBatchesOf(static_cast<uint32_t>(fourth.GetPlayerID())), 2u);
+    EXPECT_EQ(server.GetViewIDAllocator().CountBatchesOf(static_cast<uint32_t>(fifth.GetPlayerID())), 2u);
+}
+
+// A player that was passed on another's instantiation holds the copy until a
+// destroy of it reaches that player, whatever the server did with its own
+// copy: the batch of its identifier stays out of use while such a player is
+// connected, after the owner has left and its calls are removed.
+TEST_F(NetworkViewIDReuseTest, ABatchStaysOutOfUseWhileAPlayerMayStillHoldACopyOfItsView)
+{
+    const struct
+    {
+        const char* name;
+        bool destroyedEverywhere;
+        std::vector<uint32_t> nextBatches;
+    } cases[] = {
+        {"the server's copy destroyed there alone", false, {3, 4}},
+        {"destroyed everywhere by its owner", true, {2, 3}},
+    };
+    uint32_t tag = 0x3B10u;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NetworkManager& server = StartServer(std::string("server, ") + c.name);
+        GUID asset;
+        GameObject& ship = AddShipPrefab(server, tag++, asset);
+        NetworkManager& watcher = Join(server, "watcher");
+        watcher.AddPrefab(asset, ship);
+        NetworkManager& owner = Join(server, "owner");
+        owner.AddPrefab(asset, ship);
+        ASSERT_EQ(BatchesOf(owner), (std::vector<uint32_t>{2, 3}));
+        AsCurrent(owner, [&] { EXPECT_NE(owner.NetworkInstantiate(ship, Vector3f(0, 0, 0), Quaternionf::Identity(), 0), nullptr); });
+        const auto copyOn = [&](NetworkManager& side) -> NetworkView* {
+            for (NetworkView* view : side.GetAllViews())
+            {
+                if (view->GetGameObjectPtr() != &ship && view->GetViewID().GetID() / 50 == 2)
+                    return view;
+            }
+            return nullptr;
+        };
+        ASSERT_TRUE(PumpUntil([&] { return copyOn(server) != nullptr && copyOn(watcher) != nullptr && BatchesOf(owner).size() == 3; }));
+        const NetworkViewID shipID = copyOn(watcher)->GetViewID();
+        if (c.destroyedEverywhere)
+        {
+            AsCurrent(owner, [&] { owner.NetworkDestroy(shipID); });
+            ASSERT_TRUE(PumpUntil([&] { return !copyOn(server)->GetEnabled() && !copyOn(watcher)->GetEnabled(); }));
+            // What the frame's delayed destroys do with the disabled copies.
+            for (NetworkManager* side : {&server, &watcher})
+                AsCurrent(*side, [&] { DestroyGameObjectHierarchyImmediate(*copyOn(*side)->GetGameObjectPtr()); });
+        }
+        else
+        {
+            AsCurrent(server, [&] { DestroyGameObjectHierarchyImmediate(*copyOn(server)->GetGameObjectPtr()); });
+        }
+        const int32_t ownerID = owner.GetPlayerID();
+        AsCurrent(server, [&] { server.RemoveRPCs(ownerID, NetworkViewID(), 0xFFFFFFFFu); });
+        ASSERT_TRUE(server.GetRPCBuffer().empty());
+        Leave(server, owner);
+        ASSERT_EQ(server.GetViewIDAllocator().GetReleasedBatches(), (std::set<uint32_t>{2, 3, 4}));
+
+        NetworkManager& next = Join(server, "next");
+        EXPECT_EQ(BatchesOf(next), c.nextBatches);
+        EXPECT_EQ(copyOn(watcher) != nullptr, !c.destroyedEverywhere);
+        if (!c.destroyedEverywhere)
+        {
+            // Once the watcher has left, nobody holds the ship.
+            Leave(server, watcher);
+            EXPECT_EQ(BatchesOf(Join(server, "after the watcher")), (std::vector<uint32_t>{0, 1}));
+            EXPECT_EQ(BatchesOf(Join(server, "last")), (std::vector<uint32_t>{2, 5}));
+            AsCurrent(watcher, [&] { DestroyGameObjectHierarchyImmediate(*copyOn(watcher)->GetGameObjectPtr()); });
+        }
+        AsCurrent(server, [&] { server.Disconnect(0); });
+    }
 }
 
 // One client leaving and joining again and again takes the same batches

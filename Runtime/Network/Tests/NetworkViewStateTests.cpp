@@ -145,7 +145,8 @@ TEST_F(NetworkViewStateTest, AClientSendsOnlyTheViewsItOwnsAndOnlyToTheServer)
     client.SetSendRate(200.0f);
     server.SetSendRate(0.0f);
     ASSERT_FALSE(client.GetViewIDAllocator().GetAvailableRanges().empty());
-    const NetworkViewID clientID = NetworkViewID::MakeAllocatedID(client.GetViewIDAllocator().GetAvailableRanges()[0].first);
+    // The first identifier of batch 0 is the all-zero one, which names no view.
+    const NetworkViewID clientID = NetworkViewID::MakeAllocatedID(client.GetViewIDAllocator().GetAvailableRanges()[0].first + 1);
     const NetworkViewID serverID = NetworkViewID::MakeSceneID(9);
     NetworkView& owned = MakeView(client, "Owned", clientID);
     NetworkView& notOwned = MakeView(client, "NotOwned", serverID);
@@ -556,6 +557,67 @@ TEST_F(NetworkViewStateTest, AViewWhoseIdentifierHasNoCompactFormSendsNoState)
         EXPECT_TRUE(log.Errors().empty()) << "nothing reached the client";
         view.SetEnabled(false);
     }
+}
+
+// The all-zero identifier is that of views not given one yet (and on the
+// server it lies in the first player's batch 0): a state naming it is
+// refused by either side with one error, whoever sends it, and a server's
+// view without an identifier sends no state at all.
+TEST_F(NetworkViewStateTest, AStateThatNamesNoViewIsNeitherSentNorTaken)
+{
+    NetworkManager& server = StartServer("server");
+    NetworkManager& first = JoinClient(server, "first");
+    NetworkManager& second = JoinClient(server, "second");
+    server.SetSendRate(0.0f);
+    first.SetSendRate(0.0f);
+    second.SetSendRate(0.0f);
+    ASSERT_EQ(server.ViewIDOwner(NetworkViewID()), first.GetPlayerID()) << "the first player holds batch 0";
+    NetworkView& onServer = MakeView(server, "NoIDOnServer", NetworkViewID());
+    NetworkView& onSecond = MakeView(second, "NoIDOnSecond", NetworkViewID());
+    ASSERT_EQ(onServer.GetOwnerAddress(), server.GetAddressOfPlayer(first.GetPlayerID()));
+    TransformOfView(onServer).SetLocalPosition(Vector3f(2, 0, 0));
+    BitStream packed;
+    std::vector<uint8_t> image;
+    AsCurrent(server, [&] { onServer.PackState(packed, &image, nullptr, 0, kNetMsgInitialState); });
+
+    const SystemAddress firstAddress = server.GetAddressOfPlayer(first.GetPlayerID());
+    const struct
+    {
+        const char* name;
+        NetworkManager* from;
+        SystemAddress to;
+        NetworkManager* receiver;
+        NetworkView* view;
+        SystemAddress senderAsSeen;
+    } cases[] = {
+        {"from the owner of batch 0", &first, first.GetServerAddress(), &server, &onServer, firstAddress},
+        {"from the server", &server, server.GetAddressOfPlayer(second.GetPlayerID()), &second, &onSecond,
+         second.GetServerAddress()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        ASSERT_TRUE(c.from->GetPeer().Send(packed, kNetReliableOrdered, c.to, false));
+        const std::string refused = "A state update from " + c.senderAsSeen.ToString() + " was refused: it names no view";
+        EXPECT_TRUE(PumpUntil([&] { return !log.Errors().empty(); }));
+        PumpFor(30);
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{refused});
+        EXPECT_FALSE(c.view->HasReceivedInitialState());
+    }
+    EXPECT_EQ(TransformOfView(onSecond).GetLocalPosition().x, 0.0f);
+
+    // The server's own send pass passes over its view without an identifier.
+    LogCapture log;
+    server.SetSendRate(200.0f);
+    PumpRounds(5);
+    for (const PlayerRecord& record : server.GetPlayerRecords())
+    {
+        EXPECT_FALSE(onServer.IsInitialStateSent(record.slotIndex)) << "player " << record.playerID;
+    }
+    EXPECT_FALSE(onSecond.HasReceivedInitialState());
+    EXPECT_EQ(TransformOfView(onSecond).GetLocalPosition().x, 0.0f);
+    EXPECT_TRUE(log.Errors().empty()) << testing::PrintToString(log.Errors());
 }
 
 TEST_F(NetworkViewStateTest, ScopesGrowOnDemandAndStartInScope)
