@@ -78,7 +78,9 @@ private:
 } // namespace
 
 // ---- Download file callbacks (kit threads) -----------------------------------------------
-int DownloadFileOpen(const char* name, int, unsigned int* fileSize, void** handle, void**)
+namespace
+{
+int OpenDownloadFile(const char* name, unsigned int* fileSize, void** handle, bool readOnWithoutTotal)
 {
     AudioDownload* download = reinterpret_cast<AudioDownload*>(const_cast<char*>(name));
     if (download == nullptr || fileSize == nullptr || handle == nullptr)
@@ -88,8 +90,16 @@ int DownloadFileOpen(const char* name, int, unsigned int* fileSize, void** handl
     if (received == 0)
         return kAudioKitErrNotReady;
     const float progress = download->GetProgress();
-    // Without a known total (progress 0) the size is what has arrived so far.
-    double expected = progress > 0 ? static_cast<double>(received) / static_cast<double>(progress) : static_cast<double>(received);
+    // A download that is done holds all its bytes. One still running whose
+    // total is not known (progress 0: a response that announces no length)
+    // is told the largest size a file can have: the kit reads on as its bytes
+    // come, and the end of the data is the download's end (the read answers
+    // it), not the bytes there were when the stream opened.
+    double expected = static_cast<double>(received);
+    if (!download->IsDone() && progress > 0)
+        expected = static_cast<double>(received) / static_cast<double>(progress);
+    else if (!download->IsDone() && readOnWithoutTotal)
+        expected = 4294967295.0;
     // The progress is a float ratio to the total: its inverse lands a hair
     // either side of the total, and cut down it would lose the last byte.
     expected = std::min(std::max(std::round(expected), static_cast<double>(received)), 4294967295.0);
@@ -101,6 +111,17 @@ int DownloadFileOpen(const char* name, int, unsigned int* fileSize, void** handl
     *fileSize = file->fileSize;
     *handle = file;
     return kAudioKitOk;
+}
+} // namespace
+
+int DownloadFileOpen(const char* name, int, unsigned int* fileSize, void** handle, void**)
+{
+    return OpenDownloadFile(name, fileSize, handle, true);
+}
+
+int DownloadFileOpenAsReceived(const char* name, int, unsigned int* fileSize, void** handle, void**)
+{
+    return OpenDownloadFile(name, fileSize, handle, false);
 }
 
 int DownloadFileClose(void* handle, void*)
@@ -245,6 +266,7 @@ void AudioClip::Transfer(TransferFunction& transfer)
     if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
     {
         m_RefusalLogged = false;  // new data: a refusal of it is news
+        m_RegionRefusalLogged = false;
         if (m_Stream == kStreamed)
         {
             // The data of a streamed clip may lie in the streamed resource file.
@@ -326,18 +348,37 @@ AudioKitCreateSoundInfo AudioClip::BuildCreateInfo() const
     return info;
 }
 
-bool AudioClip::ResourceRegionFitsFile() const
+bool AudioClip::ResourceRegionFitsFile()
 {
+    // Looked at whenever a stream is to read the region, a kept one played
+    // again included: the file may have been cut short or replaced by a
+    // shorter one since the clip was read. An empty region would make the
+    // kit read the whole rest of the file.
     std::error_code error;
     const uint64_t fileSize = std::filesystem::file_size(m_ResourcePath, error);
-    const bool fits = !error && m_StreamOffset <= fileSize && m_StreamSize <= fileSize - m_StreamOffset &&
-                      m_StreamOffset + m_StreamSize <= 0xFFFFFFFFu;
-    if (!fits)
-        ErrorStringObject(FormatString("The audio data of '%s' (offset %llu, %llu bytes) lies outside its resource file '%s'.",
-                                       GetName(), static_cast<unsigned long long>(m_StreamOffset),
-                                       static_cast<unsigned long long>(m_StreamSize), m_ResourcePath.c_str()),
+    const bool fits = !error && m_StreamSize > 0 && m_StreamOffset <= fileSize &&
+                      m_StreamSize <= fileSize - m_StreamOffset && m_StreamOffset + m_StreamSize <= 0xFFFFFFFFu;
+    if (fits)
+    {
+        m_RegionRefusalLogged = false;
+        return true;
+    }
+    // Streams opened on the region would read past the file's end or what
+    // lies there now: they go, and the clip is silent.
+    ReleaseSounds();
+    // Said once while the file stays so, not at every play. Last: a script
+    // log handler may destroy this clip.
+    if (!m_RegionRefusalLogged)
+    {
+        m_RegionRefusalLogged = true;
+        const char* const where = m_StreamSize == 0 ? "is empty; it is not read from its resource file"
+                                                    : "lies outside its resource file";
+        ErrorStringObject(FormatString("The audio data of '%s' (offset %llu, %llu bytes) %s '%s'.", GetName(),
+                                       static_cast<unsigned long long>(m_StreamOffset),
+                                       static_cast<unsigned long long>(m_StreamSize), where, m_ResourcePath.c_str()),
                           GetInstanceID());
-    return fits;
+    }
+    return false;
 }
 
 AudioKitSound* AudioClip::CreateSound()
@@ -528,6 +569,10 @@ AudioKitChannel AudioClip::CreateStreamChannel()
 
 AudioKitChannel AudioClip::PlayStreamInstance()
 {
+    // A kept stream reads its region of the resource file again from the
+    // start; nothing of the clip is touched after a logged refusal.
+    if (!m_ResourcePath.empty() && !m_StreamInstances.empty() && !ResourceRegionFitsFile())
+        return AudioKitChannel();
     for (StreamInstance& instance : m_StreamInstances)
     {
         if (ChannelIsBusy(instance.channel))

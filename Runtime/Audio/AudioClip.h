@@ -95,8 +95,9 @@ private:
         AudioKitChannel channel;
     };
 
-    // True when the resource file holds the clip's whole region (logged otherwise).
-    bool ResourceRegionFitsFile() const;
+    // True when the resource file holds the clip's whole, non-empty region;
+    // otherwise the clip's sounds are released and that is logged once.
+    bool ResourceRegionFitsFile();
     // Passes the kit's sound through; a refusal is logged with the kit's text.
     AudioKitSound* NoteKitRefusal(AudioKitSound* sound);
     AudioKitChannel PlayPaused(AudioKitSound* sound);
@@ -122,6 +123,7 @@ private:
     bool m_StreamingDownload = false;
     bool m_Compressed = false;
     bool m_RefusalLogged = false;
+    bool m_RegionRefusalLogged = false;
     ListNode<AudioClip> m_LiveNode;
 };
 

@@ -34,12 +34,18 @@ public:
 // The kit's file callbacks over a download: the "file name" is the download.
 // All answer 37 (invalid parameter) without one.
 //   Open: 54 (not ready) before any byte; the file size is the expected
-//     total (the bytes so far while the total is unknown).
+//     total, all the bytes once done, and while the total is unknown
+//     (progress 0) the largest size there is: the data is read on as it comes
+//     and ends with the download.
 //   Read: 54 when nothing is there at the position yet; a short read answers
 //     0 with what there is while the download runs, 22 (end of data) once it
 //     is done.
 //   Seek: 20 beyond the bytes so far or the file size.
 int DownloadFileOpen(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData);
+// As DownloadFileOpen, but while the total is unknown the file size is the
+// bytes so far: for MPEG audio, whose decoder cannot go back to the start of
+// data whose end it cannot reach, and so would play nothing of such a stream.
+int DownloadFileOpenAsReceived(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData);
 int DownloadFileClose(void* handle, void* userData);
 int DownloadFileRead(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead, void* userData);
 int DownloadFileSeek(void* handle, unsigned int position, void* userData);

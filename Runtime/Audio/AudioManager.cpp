@@ -594,7 +594,7 @@ AudioKitCreateSoundInfo AudioDownloadCreateInfo(AudioDownload* download, int typ
     info.decodeBufferSize = 16384;
     info.suggestedType = type;
     info.userData = download;
-    info.fileOpen = &DownloadFileOpen;
+    info.fileOpen = type == kAudioKitSoundTypeMPEG ? &DownloadFileOpenAsReceived : &DownloadFileOpen;
     info.fileClose = &DownloadFileClose;
     info.fileRead = &DownloadFileRead;
     info.fileSeek = &DownloadFileSeek;

@@ -61,20 +61,38 @@ TEST(AudioDownloadCallbacks, OpenWaitsForTheFirstBytesAndSizesTheFileByProgress)
     struct Case
     {
         float progress;
+        bool done;
         unsigned int size;
+        unsigned int sizeAsReceived;
     };
-    // Progress 0 means the total is unknown: the size is the bytes so far.
-    // A third is no exact float: the total still comes out whole.
-    for (const Case c : {Case{0.25F, 400}, Case{1.0F, 100}, Case{0.0F, 100}, Case{100.0F / 300.0F, 300}})
+    // Progress 0 while running means the total is unknown: the file is as
+    // large as a file can be told, read on until the download is done (or,
+    // opened as received, the bytes so far). A third is no exact float: the
+    // total still comes out whole. Once done the size is the bytes there are.
+    const Case cases[] = {{0.25F, false, 400, 400},
+                          {1.0F, true, 100, 100},
+                          {0.0F, false, 0xFFFFFFFFu, 100},
+                          {0.0F, true, 100, 100},
+                          {100.0F / 300.0F, false, 300, 300}};
+    for (const Case& c : cases)
     {
+        SCOPED_TRACE(testing::Message() << c.progress << (c.done ? " done" : " running"));
         FakeWWW partial("http://example.com/a.wav");
         partial.Receive(bytes, sizeof(bytes), c.progress);
+        partial.done = c.done;
         const int locksBefore = partial.lockCount;
         OpenFile file = Open(partial);
         EXPECT_EQ(file.result, 0);
-        EXPECT_EQ(file.size, c.size) << c.progress;
+        EXPECT_EQ(file.size, c.size);
         EXPECT_GT(partial.lockCount, locksBefore) << "read under the download's lock";
         EXPECT_EQ(DownloadFileClose(file.handle, nullptr), 0);
+
+        unsigned int size = 0;
+        void* handle = nullptr;
+        EXPECT_EQ(DownloadFileOpenAsReceived(Name(partial), 0, &size, &handle, nullptr), 0);
+        EXPECT_EQ(size, c.sizeAsReceived);
+        EXPECT_EQ(DownloadFileClose(handle, nullptr), 0);
+        EXPECT_EQ(partial.references, 1) << "each open file let the download go at its close";
     }
 }
 
@@ -127,6 +145,7 @@ TEST(AudioDownloadCallbacks, CreationRecordAndModeOfADownloadSound)
     EXPECT_EQ(info.fileClose, &DownloadFileClose);
     EXPECT_EQ(info.fileRead, &DownloadFileRead);
     EXPECT_EQ(info.fileSeek, &DownloadFileSeek);
+    EXPECT_EQ(AudioDownloadCreateInfo(&download, kAudioKitSoundTypeMPEG, 0, 0, 0).fileOpen, &DownloadFileOpenAsReceived);
 
     struct Case
     {
@@ -504,4 +523,73 @@ TEST_F(AudioClipDownload, AnOggStreamOverADownloadPlaysWhatHasComeAndSeeksOnceDo
     EXPECT_TRUE(log.Entries().empty());
     sound->Release();
     EXPECT_EQ(download.references, 1) << "the stream's file closed";
+}
+
+// A download whose total size is not known (its progress stays 0 until it is
+// done, as a response that announces no length) streams on as its bytes come:
+// what arrives after the stream opened plays too, and the stream ends only
+// with the download's end. Through a clip (WAV) and through the manager (Ogg
+// Vorbis, the type a clip refuses).
+TEST_F(AudioClipDownload, AStreamedDownloadOfUnknownSizeReadsOnUntilItIsDone)
+{
+    // Four seconds: the Ogg Vorbis headers lie well within the first half.
+    const int frames = 4 * audio_test::kRate;
+    const std::vector<float> tone = audio_test::Sine(440, frames, 0.5);
+    struct Case
+    {
+        const char* url;
+        std::vector<uint8_t> bytes;
+        bool throughClip;
+    };
+    const Case cases[] = {{"http://example.com/live/tone.wav", audio_test::MonoWav(tone), true},
+                          {"http://example.com/live/tone", audio_test::MonoOgg(tone), false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        FakeWWW download(c.url);
+        const size_t firstPart = c.bytes.size() / 2;
+        download.Receive(c.bytes.data(), firstPart, 0.0F);
+        TestSupport::LogCapture log;
+        AudioClip* clip = c.throughClip ? &NewClip() : nullptr;
+        AudioKitSound* managerSound = nullptr;
+        AudioKitChannel channel;
+        if (clip != nullptr)
+        {
+            EXPECT_TRUE(clip->InitFromDownload(&download, true, false, 0));
+            channel = clip->CreateChannel();
+        }
+        else
+        {
+            managerSound = m_Manager->CreateSoundFromDownload(&download, false, kAudioKitSoundTypeOggVorbis, 0, 0, 0, true, false);
+            channel = m_Manager->PlaySound(managerSound, true);
+        }
+        EXPECT_FALSE(channel.IsNull()) << m_Manager->GetLastErrorText();
+        channel.SetMode(kAudioKitMode2D);
+        download.Receive(c.bytes.data() + firstPart, c.bytes.size() - firstPart, 0.0F);
+        download.Finish();
+        channel.SetPaused(false);
+        std::vector<float> out;
+        for (int done = 0; done < frames + 8192; done += 1024)
+        {
+            const std::vector<float> part = Mix(1024);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        // Past the start the whole tone plays, its second half from bytes
+        // that came after the stream opened; then it ends.
+        EXPECT_NEAR(audio_test::SideRms(out.data() + 2 * 8192, frames - 16384, 0), 0.5 * M_SQRT1_2, 0.02);
+        EXPECT_NEAR(audio_test::SideRms(out.data() + 2 * (frames - 16384), 8192, 0), 0.5 * M_SQRT1_2, 0.02)
+            << "the last bytes play";
+        EXPECT_LT(audio_test::SideRms(out.data() + 2 * (frames + 2048), 4096, 0), 0.01) << "ended with the data";
+        bool playing = false;
+        EXPECT_EQ(channel.IsPlaying(&playing), kAudioKitErrInvalidHandle);
+        for (const TestSupport::LoggedEntry& entry : log.Entries())
+            ADD_FAILURE() << entry.message;
+        if (managerSound != nullptr)
+            managerSound->Release();
+        // The clip goes before the download it reads.
+        m_Clips.clear();
+        if (clip != nullptr)
+            DeleteObject(clip);
+        EXPECT_EQ(download.references, 1) << "every stream's file closed";
+    }
 }

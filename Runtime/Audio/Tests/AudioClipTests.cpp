@@ -272,9 +272,13 @@ TEST_F(AudioClipFixture, StreamsFromItsRegionOfTheResourceFile)
         uint32_t offset;
         uint32_t size;
         bool fits;
+        const char* refusal;
     };
-    for (const Case c : {Case{100, static_cast<uint32_t>(wav.size()), true}, Case{250, static_cast<uint32_t>(wav.size()), false},
-                         Case{0xFFFFFF00u, 0x200, false}})
+    // An empty region would have the kit read the whole rest of the file.
+    for (const Case c : {Case{100, static_cast<uint32_t>(wav.size()), true, ""},
+                         Case{250, static_cast<uint32_t>(wav.size()), false, "lies outside its resource file"},
+                         Case{0xFFFFFF00u, 0x200, false, "lies outside its resource file"},
+                         Case{100, 0, false, "is empty; it is not read from its resource file"}})
     {
         SCOPED_TRACE(c.offset);
         // The clip's stream as the file reader hands it over with the resource images.
@@ -322,7 +326,7 @@ TEST_F(AudioClipFixture, StreamsFromItsRegionOfTheResourceFile)
         {
             EXPECT_EQ(clip.GetSound(), nullptr);
             ASSERT_EQ(log.Errors().size(), 1u);
-            EXPECT_NE(log.Errors()[0].find("lies outside its resource file"), std::string::npos) << log.Errors()[0];
+            EXPECT_NE(log.Errors()[0].find(c.refusal), std::string::npos) << log.Errors()[0];
         }
     }
 }

@@ -4,6 +4,9 @@
 // capture sink.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/TestSupport/AudioClipBody.h"
@@ -110,5 +113,99 @@ TEST_F(AudioDataFile, ClipsLoadedWithTheManagerPlayTheirSineAtItsLevelAndLength)
         ASSERT_EQ(manager->GetKitSystem()->MixFrames(4410, out.data()), kAudioKitOk);
         EXPECT_NEAR(audio_test::SideRms(out.data(), 4410, 0), 0.5 * M_SQRT1_2, 0.01) << "the sine again";
         channel.Stop();
+    }
+}
+
+namespace
+{
+constexpr int32_t kDataFileStreamedClip = 202;
+constexpr size_t kAudioDataFileResourcePadding = 100;
+
+// A streamed clip's body whose data lies in the streamed resource file.
+std::vector<uint8_t> DataFileStreamedClipBody(const char* name, uint32_t size, uint32_t offset)
+{
+    std::vector<uint8_t> body = ClipBody(name, kAudioKitSoundTypeWAV, false, AudioClip::kStreamed, {});
+    body.resize(body.size() - 4); // the byte count of data kept in the file itself
+    for (uint32_t word : {size, offset})
+    {
+        const auto* raw = reinterpret_cast<const uint8_t*>(&word);
+        body.insert(body.end(), raw, raw + 4);
+    }
+    return body;
+}
+
+void WriteAudioDataFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+} // namespace
+
+// A streamed clip keeps its stream over its region of the streamed resource
+// file and plays it again from the start. The file may be cut short, or
+// replaced by a shorter one, once the clip has been read: the next play is
+// refused with one error and is silent, however often it is asked for, and
+// plays again once the file holds the region again.
+TEST_F(AudioDataFile, AStreamedClipWhoseResourceFileIsCutShortAfterItsReadIsSilentWithOneError)
+{
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 22050, 0.5));
+    std::vector<uint8_t> whole(kAudioDataFileResourcePadding, 'x');
+    whole.insert(whole.end(), wav.begin(), wav.end());
+    const std::string sidePath = m_Folder.File(std::string(kGlobalManagersPath) + ".resS");
+    WriteAudioDataFileBytes(sidePath, whole);
+    const uint32_t size = static_cast<uint32_t>(wav.size());
+    LoadGlobalManagers(AudioManager::kClassID, AudioManagerBytes(AudioManagerValues()), [&](SerializedFileWriter& out) {
+        out.AddObject(kDataFileStreamedClip, AudioClip::kClassID, DataFileStreamedClipBody("river", size, kAudioDataFileResourcePadding));
+    });
+    AudioManager* manager = GetAudioManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->GetKitSystem(), nullptr);
+    auto* clip = dynamic_cast<AudioClip*>(ObjectFromInstanceId(IdInFile(kDataFileStreamedClip)));
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->GetResourcePath(), sidePath);
+    ASSERT_EQ(clip->GetStreamInstanceCount(), 1u);
+
+    // The level of the first tenth of a second a play of the clip mixes (less
+    // than the stream decodes ahead); -1 when the play is refused.
+    const auto playedLevel = [&] {
+        AudioKitChannel channel = clip->CreateChannel();
+        if (channel.IsNull())
+            return -1.0;
+        channel.SetChannelGroup(manager->GetFXIgnoreVolumeGroup());
+        channel.SetPaused(false);
+        std::vector<float> out(4410 * 2);
+        EXPECT_EQ(manager->GetKitSystem()->MixFrames(4410, out.data()), kAudioKitOk);
+        channel.Stop();
+        return audio_test::SideRms(out.data(), 4410, 0);
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> file;
+    };
+    std::vector<uint8_t> cutShort(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+    const Case cases[] = {{"cut short", cutShort},
+                          {"replaced by a shorter one of other bytes", std::vector<uint8_t>(whole.size() - 8, 'x')}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteAudioDataFileBytes(sidePath, whole);
+        EXPECT_NEAR(playedLevel(), 0.5 * M_SQRT1_2, 0.01) << "the whole sine";
+        TestSupport::LogCapture log;
+        WriteAudioDataFileBytes(sidePath, c.file);
+        for (int play = 0; play < 3; ++play)
+        {
+            EXPECT_EQ(playedLevel(), -1.0) << play;
+        }
+        EXPECT_EQ(clip->GetStreamInstanceCount(), 0u) << "no stream is kept over the file";
+        std::vector<float> out(4410 * 2, 1.0F);
+        ASSERT_EQ(manager->GetKitSystem()->MixFrames(4410, out.data()), kAudioKitOk);
+        EXPECT_EQ(audio_test::SideRms(out.data(), 4410, 0), 0.0) << "silence";
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find("lies outside its resource file"), std::string::npos) << log.Errors()[0];
+
+        WriteAudioDataFileBytes(sidePath, whole);
+        EXPECT_NEAR(playedLevel(), 0.5 * M_SQRT1_2, 0.01) << "the file holds the region again";
+        EXPECT_EQ(log.Errors().size(), 1u);
     }
 }
