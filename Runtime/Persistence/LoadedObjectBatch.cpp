@@ -1,12 +1,15 @@
 #include "Runtime/Persistence/LoadedObjectBatch.h"
+#include <algorithm>
+#include <unordered_set>
 #include "Runtime/BaseObject/Objects.h"
 
-LoadedObjectBatch::Loaded LoadedObjectBatch::Enter(Object& object, AwakeMode awakeMode)
+LoadedObjectBatch::Loaded LoadedObjectBatch::Enter(Object& object, AwakeMode awakeMode, bool reread)
 {
     const Loaded loaded{object.GetInstanceID(), &object, awakeMode, ++m_Loads};
-    // Only an object that left the id table during a pass can come back as
-    // a new object where it was: before that, a load is its id's only one.
-    if (m_Passes > 0 && CountObjectWithdrawals() != m_WithdrawalsAtStart)
+    // Only an object that left the id table during a pass, or one read again
+    // into itself, can be loaded a second time in it: otherwise a load is
+    // its id's only one.
+    if (m_Passes > 0 && (reread || CountObjectWithdrawals() != m_WithdrawalsAtStart))
         m_Reloads[loaded.id] = loaded.load;
     return loaded;
 }
@@ -39,7 +42,17 @@ void LoadedObjectBatch::EndPass()
 
 Object* LoadedObjectBatch::Add(Object& object, AwakeMode awakeMode)
 {
-    const Loaded loaded = Enter(object, awakeMode);
+    return AddEntered(Enter(object, awakeMode));
+}
+
+Object* LoadedObjectBatch::AddReread(Object& object, AwakeMode awakeMode)
+{
+    return AddEntered(Enter(object, awakeMode, true));
+}
+
+Object* LoadedObjectBatch::AddEntered(const Loaded& loaded)
+{
+    Object& object = *loaded.object;
     if (m_Checking)
     {
         m_Added.push_back(loaded); // the batch being checked takes it
@@ -65,13 +78,13 @@ Object* LoadedObjectBatch::Add(Object& object, AwakeMode awakeMode)
     if (m_Added.empty())
     {
         if (Object* alive = Current(loaded))
-            alive->AwakeAfterLoad(awakeMode);
+            alive->AwakeAfterLoad(loaded.awakeMode);
     }
     else
     {
         std::vector<Loaded> loadedByCheck = CheckAdded();
         if (Object* alive = Current(loaded))
-            alive->AwakeAfterLoad(awakeMode);
+            alive->AwakeAfterLoad(loaded.awakeMode);
         Awake(loadedByCheck);
         KeepStorage(loadedByCheck);
     }
@@ -130,6 +143,20 @@ void LoadedObjectBatch::CheckAndAwake(AwakeAfterLoadQueue& queue, AwakeMode awak
     queue.CheckConsistencyAll();
     m_Checking = false;
     std::vector<Loaded> loadedByChecks = CheckAdded();
+    if (!loadedByChecks.empty())
+    {
+        // The queue wakes whatever object its ids name: one of them read
+        // again (or loaded anew) by a check is woken there, not again here.
+        std::unordered_set<InstanceID> queued;
+        for (int index = 0; index < AwakeAfterLoadQueue::kQueueCount; ++index)
+        {
+            for (size_t i = 0; i < queue.QueueSize(index); ++i)
+                queued.insert(queue.InstanceIdAt(index, i));
+        }
+        loadedByChecks.erase(std::remove_if(loadedByChecks.begin(), loadedByChecks.end(),
+                                            [&](const Loaded& loaded) { return queued.count(loaded.id) != 0; }),
+                             loadedByChecks.end());
+    }
     queue.AwakeAll(awakeMode);
     Awake(loadedByChecks);
     KeepStorage(loadedByChecks);

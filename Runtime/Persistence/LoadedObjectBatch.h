@@ -30,6 +30,10 @@ public:
     // Returns the object, or null when a check or wake-up of its batch
     // destroyed it (then nothing may use the reference the caller holds).
     Object* Add(Object& object, AwakeMode awakeMode);
+    // The same for an object read again from its file into itself. A batch
+    // under way that holds it already (or a queue that wakes it) keeps this
+    // load only: the object wakes once, after a check of what was read last.
+    Object* AddReread(Object& object, AwakeMode awakeMode);
     // The same for several objects at once: all are checked before any wakes.
     void Add(Object* const* objects, size_t count, AwakeMode awakeMode);
     // A batch of objects already entered in the instance-id table: the queue's
@@ -51,7 +55,10 @@ private:
         uint64_t load;
     };
 
-    Loaded Enter(Object& object, AwakeMode awakeMode);
+    // A reread is always noted while a pass is under way: its object stays
+    // where it was, under its id, and only the number tells its loads apart.
+    Loaded Enter(Object& object, AwakeMode awakeMode, bool reread = false);
+    Object* AddEntered(const Loaded& loaded);
     // The object while it is live and this is its latest load; else null.
     Object* Current(const Loaded& loaded) const;
     void BeginPass();
@@ -73,6 +80,6 @@ private:
     // nothing is noted.
     uint64_t m_WithdrawalsAtStart = 0;
     // The latest load of each id loaded after an object left the id table
-    // during the outermost pass.
+    // during the outermost pass, or read again during it.
     std::unordered_map<InstanceID, uint64_t> m_Reloads;
 };

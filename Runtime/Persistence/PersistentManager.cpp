@@ -56,6 +56,18 @@ bool ReadOnMainThread(SerializedFile& file, int32_t pathId, InstanceID id, Objec
     }
     return life->IsAlive();
 }
+
+// The object is of the class or of one derived from it (what a class's
+// factory may make).
+bool IsOfClass(const Object& object, ClassID classId)
+{
+    for (const ClassRecord* record = FindClassRecord(object.GetClassID()); record != nullptr; record = record->base)
+    {
+        if (record->classId == classId)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 bool PersistentManager::CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const
@@ -469,10 +481,18 @@ bool PersistentManager::RereadFromFile(Object* object)
                 "Trying to reload asset from disk that is not stored on disk", false);
     SerializedFile* file = fileIndex == -1 ? nullptr : GetFileRecord(fileIndex);
     ORVEL_GUARD(file != nullptr, "Trying to reload asset but can't find object on disk", false);
+    // The file may have been replaced on disk since the object was read (it
+    // was unloaded meanwhile): one that no longer holds the object, or holds
+    // another class under its path id, has nothing to read into it. The
+    // object keeps what it has and is not woken again as if it were read.
+    ORVEL_GUARD(file->IsAvailable(pathId) && IsOfClass(*object, file->GetClassIdForPathId(pathId)),
+                FormatString("Trying to reload asset from '%s', which no longer holds it (path id %d)",
+                             IndexToPath(fileIndex).c_str(), pathId),
+                false);
     m_ActiveFiles.push_back(fileIndex);
     const bool alive = ReadOnMainThread(*file, pathId, object->GetInstanceID(), object);
     m_ActiveFiles.pop_back();
-    return alive && m_LoadedObjects.Add(*object, kAwakeLoadedFromFile) != nullptr;
+    return alive && m_LoadedObjects.AddReread(*object, kAwakeLoadedFromFile) != nullptr;
 }
 
 void PersistentManager::DetachObjectFromFile(InstanceID id, DetachMode mode)

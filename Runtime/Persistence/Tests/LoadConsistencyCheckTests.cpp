@@ -3,6 +3,7 @@
 // any of it wakes: on demand, when a whole file is integrated at once, when
 // parked objects are taken over one by one, and through the loading thread.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <cstdlib>
@@ -136,6 +137,61 @@ TEST_F(LoadConsistencyCheck, ARereadFromTheFileIsCheckedAgainBeforeItWakes)
     ASSERT_TRUE(m_Manager->RereadFromFile(asset));
     EXPECT_EQ(LoadEvents(), (std::vector<std::string>{"check 3", "awake 3 1"}));
     EXPECT_EQ(asset->checks, 2);
+}
+
+// A check of a batch may read an object of that same batch again from its
+// file (nothing unloaded: the same object, the same id, the same address):
+// the batch then holds two loads of one object. It wakes once, after a check
+// of what it read last, on every path a batch is loaded by.
+TEST_P(LoadConsistencyCheckOnEachPath, AnObjectRereadByACheckOfItsBatchWakesOnceAfterACheckOfItsLastRead)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t reread; // the path id asset 1's check reads again
+    };
+    for (const Case c : {Case{"the object the check brought in", 2}, Case{"the object being checked", 1}})
+    {
+        SCOPED_TRACE(c.what);
+        m_Manager->UnloadFile("level.assets");
+        LoadEvents().clear();
+        bool reread = false;
+        persistent_test::DuringCheck() = [&](RecordedAsset& asset) {
+            if (asset.m_Value != 1 || reread)
+                return;
+            reread = true;
+            // As the usual check does, it follows the reference first.
+            Object* other = asset.m_Other.Get();
+            Object* target = c.reread == 1 ? static_cast<Object*>(&asset) : other;
+            ASSERT_NE(target, nullptr);
+            EXPECT_TRUE(m_Manager->RereadFromFile(target));
+            LoadEvents().push_back("reread");
+        };
+        GetParam().load(*this);
+        persistent_test::DuringCheck() = nullptr;
+        EXPECT_FALSE(m_Manager->HasPendingIntegration());
+        ASSERT_TRUE(reread);
+        const std::vector<std::string>& events = LoadEvents();
+        const auto rereadAt = std::find(events.begin(), events.end(), "reread");
+        const std::string check = "check " + std::to_string(c.reread);
+        const std::string awakePrefix = "awake " + std::to_string(c.reread) + " ";
+        const auto awakeAt = std::find_if(events.begin(), events.end(), [&](const std::string& event) {
+            return event.compare(0, awakePrefix.size(), awakePrefix) == 0;
+        });
+        ASSERT_NE(awakeAt, events.end());
+        EXPECT_LT(rereadAt, awakeAt) << "the reread comes within the batch, before the object wakes";
+        EXPECT_NE(std::find(rereadAt, awakeAt, check), awakeAt) << "what was read last is checked before it wakes";
+        for (int32_t pathId : {1, 2, 3})
+        {
+            RecordedAsset* asset = Live(pathId);
+            ASSERT_NE(asset, nullptr) << pathId;
+            EXPECT_EQ(asset->awakeModes.size(), 1u) << pathId;
+            EXPECT_LE(asset->checks, pathId == c.reread ? 2 : 1) << pathId;
+        }
+        EXPECT_TRUE(Errors().empty()) << Errors().front();
+        const InstanceID ids[] = {IdOf(1), IdOf(2), IdOf(3)};
+        DestroyObjectsByInstanceId(ids, 3);
+    }
 }
 
 TEST_F(LoadConsistencyCheck, ObjectsMadeAtRunTimeAreNotChecked)

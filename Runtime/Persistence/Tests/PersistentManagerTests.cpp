@@ -275,6 +275,52 @@ TEST_F(PersistentManagerTest, RereadingRestoresTheFileDataOrSaysWhyItCannot)
     EXPECT_EQ(asset->m_Value, 99);
 }
 
+// The file of an object may change on disk once it is unloaded: a reread
+// from the file as it is then, which no longer holds the object or holds
+// another class under its path id, is refused with an error. The object
+// keeps what it has and is not woken again as if it had been read.
+TEST_F(PersistentManagerTest, RereadingFromAFileThatNoLongerHoldsTheObjectLeavesItAsItIs)
+{
+    struct Case
+    {
+        const char* what;
+        void (*rewrite)(SerializedFileWriter& writer);
+    };
+    const Case cases[] = {
+        {"the path id is gone",
+         [](SerializedFileWriter& writer) {
+             writer.AddObject(2, RecordedAsset::kClassID,
+                              persistent_test::RecordedAssetBody({2, 22, kNoReference, kNoReference}));
+         }},
+        {"the path id holds another class",
+         [](SerializedFileWriter& writer) {
+             writer.AddObject(1, persistence_test::TestTriple::kClassID, std::vector<uint8_t>(12, 0x7F));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteAssets("changing.assets", {{1, 11, kNoReference, kNoReference}});
+        RecordedAsset* asset = Load("changing.assets", 1);
+        ASSERT_NE(asset, nullptr);
+        asset->m_Value = 99;
+        m_Manager->UnloadFile("changing.assets");
+        SerializedFileWriter writer;
+        c.rewrite(writer);
+        ASSERT_TRUE(writer.WriteFile(m_Folder.File("changing.assets")));
+        m_Log.Clear();
+        const int readsBefore = persistent_test::ReadCount();
+        EXPECT_FALSE(m_Manager->RereadFromFile(asset));
+        EXPECT_EQ(persistent_test::ReadCount(), readsBefore) << "nothing read into the object";
+        EXPECT_EQ(asset->m_Value, 99);
+        EXPECT_EQ(asset->awakeModes, std::vector<int>{1}) << "woken once, by its load";
+        ASSERT_EQ(Errors().size(), 1u);
+        EXPECT_NE(Errors()[0].find("no longer holds it"), std::string::npos) << Errors()[0];
+        DeleteObject(asset);
+        m_Manager->UnloadFile("changing.assets");
+    }
+}
+
 // A file replaced or cut short on disk while it is open: an object reread
 // from it gets zeros for what the file no longer holds, never the values it
 // had before (a long list is read past the block cache, straight into it).
