@@ -9,8 +9,9 @@ namespace palvic
 {
 namespace animationset
 {
-// The most clips a blend tree of the layer's state machine blends at once;
-// 0 for a layer without one (or naming none the controller has).
+// The most clips a blend tree of the layer's state machine blends at once
+// with the controller's parameters; 0 for a layer without one (or naming
+// none the controller has).
 uint32_t LayerMaxBlendedLeaves(const ControllerConstant& controller, const LayerConstant& layer)
 {
     const uint32_t machineCount = controller.m_StateMachineArray.Data() != nullptr ? controller.m_StateMachineArray.Size() : 0;
@@ -28,7 +29,7 @@ uint32_t LayerMaxBlendedLeaves(const ControllerConstant& controller, const Layer
         for (uint32_t t = 0; t < state->m_BlendTreeConstantArray.Size(); ++t)
         {
             if (const BlendTreeConstant* tree = state->m_BlendTreeConstantArray[t].Get())
-                most = std::max(most, GetBlendTreeMaxBlendedLeaves(*tree));
+                most = std::max(most, GetBlendTreeMaxBlendedLeaves(*tree, controller.m_Values.Get()));
         }
     }
     return most;

@@ -202,6 +202,60 @@ bool SimpleDirectionalWeights(const Vector2f* p, uint32_t n, float* weights, R x
     }
     return true;
 }
+
+// The length of (x, y). Where its square passes the float range (a
+// parameter near the largest float) the length is worked out in double; one
+// past the float range is the largest float.
+float DirectionalLength(float x, float y)
+{
+    const float length = std::sqrt(x * x + y * y);
+    if (std::isfinite(length) || !std::isfinite(x) || !std::isfinite(y))
+        return length;
+    const double exact = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y);
+    return static_cast<float>(std::min(exact, static_cast<double>(std::numeric_limits<float>::max())));
+}
+
+// The signed angle from the child's direction p to the parameters' (x, y),
+// whose length is `inputLength`. Where a float step passes the float range
+// (positions and parameters whose squares or products pass it) the angle is
+// worked out in double, so that it is the angle between the directions
+// instead of 0 or no number.
+float DirectionalAngle(const Vector2f& p, float x, float y, float inputLength)
+{
+    const float childLength = std::sqrt(p.x * p.x + p.y * p.y);
+    const float dot = p.x * x + p.y * y;
+    const float lengths = inputLength * childLength;
+    const float cross = p.x * y - p.y * x;
+    const bool overflowed = !std::isfinite(dot) || !std::isfinite(lengths) || !std::isfinite(cross);
+    if (!overflowed || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(x) || !std::isfinite(y))
+    {
+        float cosine = dot / lengths;
+        cosine = std::min(1.0F, std::max(-1.0F, cosine));
+        const float angle = std::acos(cosine);
+        return cross < 0 ? -angle : angle;
+    }
+    const double px = p.x;
+    const double py = p.y;
+    const double inputExact = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y);
+    const double cosine = (px * x + py * y) / (std::sqrt(px * px + py * py) * inputExact);
+    const float angle = static_cast<float>(std::acos(std::clamp(cosine, -1.0, 1.0)));
+    return px * y - py * x < 0 ? -angle : angle;
+}
+
+// 1 - inverse · (input · pair): the cartesian band of a child against a
+// neighbour. Where the dot product passes the float range although its
+// factors are finite (positions some 1e19 and more apart, whose inverse
+// squared distance is still a float) the band is worked out in double, so
+// that it cuts where the positions say instead of at every such pair.
+float CartesianBand(const Vector2f& input, const Vector2f& pair, float inverse)
+{
+    const float dot = Dot(input, pair);
+    if (std::isfinite(dot) || !std::isfinite(input.x) || !std::isfinite(input.y) || !std::isfinite(pair.x) ||
+        !std::isfinite(pair.y) || !std::isfinite(inverse))
+        return 1 - inverse * dot;
+    const double exact = static_cast<double>(input.x) * pair.x + static_cast<double>(input.y) * pair.y;
+    return static_cast<float>(1 - static_cast<double>(inverse) * exact);
+}
 } // namespace blendtree
 using namespace blendtree;
 
@@ -603,19 +657,12 @@ void ComputeBlend2dFreeformDirectionalWeights(const Blend2dDataConstant& data, f
         return;
     const Vector2f* p = data.m_ChildPositionArray.Data();
     Vector2f* inputs = workspace.m_ChildInputArray;
-    const float inputLength = std::sqrt(x * x + y * y);
+    const float inputLength = DirectionalLength(x, y);
     for (uint32_t i = 0; i < n; ++i)
     {
         float angle = 0;
         if (inputLength != 0 && !AtOrigin(p[i]))
-        {
-            const float childLength = std::sqrt(p[i].x * p[i].x + p[i].y * p[i].y);
-            float cosine = (p[i].x * x + p[i].y * y) / (inputLength * childLength);
-            cosine = std::min(1.0F, std::max(-1.0F, cosine));
-            angle = std::acos(cosine);
-            if (p[i].x * y - p[i].y * x < 0)
-                angle = -angle;
-        }
+            angle = DirectionalAngle(p[i], x, y, inputLength);
         inputs[i] = Vector2f(angle, inputLength - data.m_ChildMagnitudeArray[i]);
     }
     BandWeights(
@@ -641,7 +688,7 @@ void ComputeBlend2dFreeformCartesianWeights(const Blend2dDataConstant& data, flo
             if (j == i)
                 return std::numeric_limits<float>::infinity();
             const uint32_t pair = j * n + i;
-            return 1 - data.m_ChildPairAvgMagInvArray[pair] * Dot(inputs[i], data.m_ChildPairVectorArray[pair]);
+            return CartesianBand(inputs[i], data.m_ChildPairVectorArray[pair], data.m_ChildPairAvgMagInvArray[pair]);
         },
         [](float h) { return h < 0; });
 }

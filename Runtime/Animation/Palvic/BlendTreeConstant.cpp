@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 #include "Runtime/Animation/Palvic/RecordTransfer.h"
+#include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace palvic
@@ -63,7 +64,13 @@ BlendTreeNodeConstant* CreateBlendTreeNodeConstant(memory::Allocator& allocator,
     return allocator.Construct<BlendTreeNodeConstant>(alignment);
 }
 
-uint32_t GetBlendTreeMaxBlendedLeaves(const BlendTreeConstant& tree)
+namespace blendtreeconstant
+{
+// The count of GetBlendTreeMaxBlendedLeaves; `neighbours(node)` tells
+// whether a one-dimensional node blends neighbouring children only (its
+// parameter is read) or shares its weight over all of them.
+template<class Neighbours>
+uint32_t MaxBlendedLeaves(const BlendTreeConstant& tree, Neighbours neighbours)
 {
     const uint32_t nodeCount = tree.m_NodeArray.Data() != nullptr ? tree.m_NodeArray.Size() : 0;
     if (nodeCount == 0)
@@ -90,6 +97,7 @@ uint32_t GetBlendTreeMaxBlendedLeaves(const BlendTreeConstant& tree)
                     data->m_ChildThresholdArray.Size() == childCount
                 ? data->m_ChildThresholdArray.Data()
                 : nullptr;
+        const bool everyChild = node->m_BlendType == 0 && !neighbours(*node);
         uint32_t total = 0;
         uint32_t previous = 0;
         uint32_t run = 0;
@@ -97,7 +105,7 @@ uint32_t GetBlendTreeMaxBlendedLeaves(const BlendTreeConstant& tree)
         {
             const uint32_t child = node->m_ChildIndices[c];
             const uint32_t count = child > i && child < nodeCount ? counts[child] : 0;
-            if (node->m_BlendType != 0)
+            if (node->m_BlendType != 0 || everyChild)
             {
                 total += count;
                 continue;
@@ -114,5 +122,22 @@ uint32_t GetBlendTreeMaxBlendedLeaves(const BlendTreeConstant& tree)
         counts[i] = total;
     }
     return counts[0];
+}
+} // namespace blendtreeconstant
+using namespace blendtreeconstant;
+
+uint32_t GetBlendTreeMaxBlendedLeaves(const BlendTreeConstant& tree)
+{
+    return MaxBlendedLeaves(tree, [](const BlendTreeNodeConstant&) { return true; });
+}
+
+uint32_t GetBlendTreeMaxBlendedLeaves(const BlendTreeConstant& tree, const ValueArrayConstant* parameters)
+{
+    // The evaluation reads a node's parameter only as a float parameter of
+    // the controller; without one the node shares its weight evenly.
+    return MaxBlendedLeaves(tree, [parameters](const BlendTreeNodeConstant& node) {
+        const int32_t index = FindValueIndex(parameters, node.m_BlendEventID);
+        return index >= 0 && parameters->m_ValueArray[static_cast<uint32_t>(index)].m_Type == kFloatType;
+    });
 }
 } // namespace palvic

@@ -12,6 +12,8 @@ namespace palvic
 {
 constexpr uint32_t kNoBlendTreeClip = 0xFFFFFFFF;
 
+struct ValueArrayConstant;
+
 // One threshold per child, ascending. Streamed under the two-dimensional
 // record's type name, with this one field.
 struct Blend1dDataConstant
@@ -108,4 +110,9 @@ BlendTreeNodeConstant* CreateBlendTreeNodeConstant(memory::Allocator& allocator,
 // tree without nodes. Child indices outside the tree, or not below their
 // node, count nothing (the data is damaged; no index is followed twice).
 uint32_t GetBlendTreeMaxBlendedLeaves(const BlendTreeConstant& tree);
+// The same count for a tree read with the controller parameters
+// `parameters` (may be null): a one-dimensional node whose parameter is
+// not among them as a float shares its weight over all its children, so
+// it counts the sum of its children as a node of another type does.
+uint32_t GetBlendTreeMaxBlendedLeaves(const BlendTreeConstant& tree, const ValueArrayConstant* parameters);
 } // namespace palvic

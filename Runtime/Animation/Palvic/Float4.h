@@ -283,6 +283,40 @@ inline xform XformMul(const xform& a, const xform& b)
     return result;
 }
 
+// XformMul(a, b) with b's position first scaled by k (an additive weight,
+// the human scale). Where the float steps overflow although a, b's position
+// and k are finite (a position or weight near the largest float) the
+// position is worked out in double, and a lane past the float range is the
+// largest float of its sign instead of infinity or no number. Otherwise the
+// result is the float steps' own; rotation and scale always are.
+inline xform XformMulScaled(const xform& a, const xform& b, float k)
+{
+    xform scaled = b;
+    scaled.t = b.t * float4(k, k, k, k);
+    xform result = XformMul(a, scaled);
+    const auto finite = [](const float4& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+    };
+    if (finite(result.t) || !finite(a.t) || !finite(a.q) || !finite(a.s) || !finite(b.t) || !std::isfinite(k))
+        return result;
+    const double v[3] = {static_cast<double>(a.s.x) * k * b.t.x, static_cast<double>(a.s.y) * k * b.t.y,
+                         static_cast<double>(a.s.z) * k * b.t.z};
+    const double q[4] = {a.q.x, a.q.y, a.q.z, a.q.w};
+    // t = 2 q.xyz × v; v' = v + q.w t + q.xyz × t.
+    const double t[3] = {2 * (q[1] * v[2] - q[2] * v[1]), 2 * (q[2] * v[0] - q[0] * v[2]),
+                         2 * (q[0] * v[1] - q[1] * v[0])};
+    const double sum[3] = {a.t.x + v[0] + q[3] * t[0] + (q[1] * t[2] - q[2] * t[1]),
+                           a.t.y + v[1] + q[3] * t[1] + (q[2] * t[0] - q[0] * t[2]),
+                           a.t.z + v[2] + q[3] * t[2] + (q[0] * t[1] - q[1] * t[0])};
+    const auto narrow = [](double lane) {
+        constexpr double kLargest = FLT_MAX;
+        return static_cast<float>(lane < -kLargest ? -kLargest : lane > kLargest ? kLargest : lane);
+    };
+    const double w = a.t.w + static_cast<double>(a.s.w) * k * b.t.w;
+    result.t = float4(narrow(sum[0]), narrow(sum[1]), narrow(sum[2]), narrow(w));
+    return result;
+}
+
 // out[i] = XformMul(*a[i], *b[i]) for N pairs, normalizing the rotations
 // together; out may be a or b.
 template<int N>

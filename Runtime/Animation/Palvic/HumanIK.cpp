@@ -111,15 +111,13 @@ void PrepareHumanIK(const Human& human, const HumanPose& pose, const HumanPose* 
 {
     const Skeleton* skeleton = human.m_Skeleton.Get();
     CopyHumanPose(output, pose, 0);
-    xform root = output.m_RootX;
-    root.t = root.t * HumanScale(human);
-    output.m_RootX = XformMul(avatarX, root);
+    // Scaled and placed so that a root or goal near the largest float (an
+    // additive layer of a huge weight) stays a number.
+    output.m_RootX = XformMulScaled(avatarX, output.m_RootX, HumanScale(human));
     const HumanPose& goals = secondPose != nullptr ? *secondPose : pose;
     for (int g = 0; g < HumanPose::kGoalCount; ++g)
     {
-        xform goal = goals.m_GoalArray[g].m_X;
-        goal.t = goal.t * HumanScale(human);
-        goal = XformMul(avatarX, goal);
+        xform goal = XformMulScaled(avatarX, goals.m_GoalArray[g].m_X, HumanScale(human));
         const int32_t foot = human.m_HumanBoneIndex[GetHumanLimb(g).end];
         const Axes* axes = g < 2 && skeleton != nullptr && foot >= 0 && static_cast<uint32_t>(foot) < skeleton->m_Count
                                ? SkeletonNodeAxes(*skeleton, foot)

@@ -2,6 +2,7 @@
 // the mirror image.
 #include "Runtime/Animation/Palvic/HumanPose.h"
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 
@@ -69,6 +70,28 @@ float4 MirrorRotation(const float4& q)
 xform Weighted(const xform& x, float w)
 {
     return WeightXform(x, float4(w, w, w, w));
+}
+
+// value + weight * added, as the float steps give it; where they overflow
+// although all three are finite (an additive layer weighted near the
+// largest float) it is worked out in double, and a sum past the float range
+// is the largest float of its sign.
+float AddWeightedMuscle(float value, float added, float weight)
+{
+    const float fast = value + weight * added;
+    if (std::isfinite(fast) || !std::isfinite(value) || !std::isfinite(added) || !std::isfinite(weight))
+        return fast;
+    const double exact = static_cast<double>(value) + static_cast<double>(weight) * added;
+    return static_cast<float>(std::clamp(exact, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
+// x ⊗ (added weighted by weight): Weighted's rotation, its position scaled
+// by the weight with XformMulScaled, so it stays finite the same way.
+xform AddWeightedTransform(const xform& x, const xform& added, float weight)
+{
+    xform weighted = Weighted(added, weight);
+    weighted.t = added.t;
+    return XformMulScaled(x, weighted, weight);
 }
 } // namespace humanposeops
 using namespace humanposeops;
@@ -220,11 +243,11 @@ void AddHumanPoseMasked(HumanPose& destination, const HumanPose& source, const H
         return;
     ForEachMuscleOf(destination, [&](float& value, int hand, int m, int bit) {
         if (mask.Test(bit))
-            value += weight * Muscle(source, hand, m);
+            value = AddWeightedMuscle(value, Muscle(source, hand, m), weight);
     });
     ForEachTransform(destination, [&](xform& x, int goal) {
         if (mask.Test(TransformBit(goal)))
-            x = XformMul(x, Weighted(TransformOf(source, goal), weight));
+            x = AddWeightedTransform(x, TransformOf(source, goal), weight);
     });
 }
 

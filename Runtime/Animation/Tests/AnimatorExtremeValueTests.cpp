@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
@@ -17,6 +19,7 @@
 #include "Runtime/Animation/Palvic/AvatarBlocks.h"
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
 #include "Runtime/Animation/Palvic/ControllerBlocks.h"
+#include "Runtime/Animation/Palvic/MuscleCurveNames.h"
 #include "Runtime/Animation/TestSupport/AnimatorClassRegistration.h"
 #include "Runtime/Animation/TestSupport/AnimatorWalkerRig.h"
 #include "Runtime/Animation/TestSupport/PalvicControllerBuilder.h"
@@ -68,6 +71,37 @@ protected:
         return controller;
     }
 
+    // The directional freeform tables of the node's positions, worked out
+    // in double: magnitudes, per pair the signed angle and the magnitude
+    // difference over the average magnitude, and that inverse average.
+    static void FillDirectionalTables(palvictest::BlendNodeSpec& node)
+    {
+        const size_t n = node.positions.size();
+        const auto length = [&](size_t i) {
+            return std::hypot(static_cast<double>(node.positions[i].x), node.positions[i].y);
+        };
+        node.magnitudes.clear();
+        node.pairVectors.assign(n * n, Vector2f(0, 0));
+        node.pairAvgMagInv.assign(n * n, 0.0F);
+        for (size_t i = 0; i < n; ++i)
+        {
+            node.magnitudes.push_back(static_cast<float>(length(i)));
+            for (size_t j = 0; j < n; ++j)
+            {
+                if (j == i)
+                    continue;
+                const double ax = node.positions[i].x, ay = node.positions[i].y;
+                const double bx = node.positions[j].x, by = node.positions[j].y;
+                const bool atOrigin = length(i) == 0 || length(j) == 0;
+                const double angle = atOrigin ? 0.0 : std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+                const double averageInverse = 2.0 / (length(i) + length(j));
+                node.pairVectors[j * n + i] = Vector2f(static_cast<float>(angle),
+                                                       static_cast<float>((length(j) - length(i)) * averageInverse));
+                node.pairAvgMagInv[j * n + i] = static_cast<float>(averageInverse);
+            }
+        }
+    }
+
     // Clips A and B of the two-clip scene (both move "Hips") under one
     // blend node of `blendType` on the float parameters "Blend" (x) and the
     // one of the next id (y).
@@ -83,6 +117,8 @@ protected:
         palvictest::BlendTreeSpec tree = palvictest::BlendOverClipsSpec(blendType, {500, 501}, blend);
         tree[0].thresholds = thresholds;
         tree[0].positions = positions;
+        if (blendType == 2)
+            FillDirectionalTables(tree[0]);
         palvictest::ControllerSpec spec;
         spec.layers.resize(1);
         spec.machines.resize(1);
@@ -119,6 +155,10 @@ TEST_F(AnimatorExtremeValueTest, BlendNodesNearTheEndsOfTheFloatRangeWeighAsThei
         {"2D simple directional, outside", 1, {0, 1}, {Vector2f(2, 0), Vector2f(0, 2)}, 3, 3},
         // Inside it: a share for each, and the rest spread over both.
         {"2D simple directional, inside", 1, {0, 1}, {Vector2f(2, 0), Vector2f(0, 2)}, 0.5F, 0.25F},
+        // A quarter of the way out from the centre child to the outer one.
+        {"2D freeform directional, outward", 2, {0, 1}, {Vector2f(0, 0), Vector2f(2, 0)}, 0.5F, 0},
+        // Between the two directions, nearer the first.
+        {"2D freeform directional, around", 2, {0, 1}, {Vector2f(2, 0), Vector2f(0, 2)}, 1.2F, 0.6F},
     };
     // The huge copy: every threshold, position and parameter times 1e38.
     constexpr float kScale = 1e38F;
@@ -263,6 +303,123 @@ TEST_F(AnimatorExtremeValueTest, AnAdditiveLayerOfAHugeWeightStillTurns)
         EXPECT_NEAR(q.y, limit.y, 1e-5F) << "weight " << weights[c];
         EXPECT_NEAR(q.z, limit.z, 1e-5F) << "weight " << weights[c];
         EXPECT_NEAR(q.w, limit.w, 1e-5F) << "weight " << weights[c];
+    }
+}
+
+// A humanoid clip holding each given muscle-curve slot at its value.
+void FillExtremeHumanClip(AnimationClip& clip, const std::vector<std::pair<int, float>>& slots)
+{
+    palvictest::ClipCurveSet curves;
+    clip.m_AnimationType = 3;
+    clip.m_MuscleClipSize = 8192;
+    palvic::memory::ChainedAllocator& allocator = clip.GetRuntimeAllocator();
+    clip.m_MuscleClip = allocator.Construct<palvic::ClipMuscleConstant>(16);
+    clip.m_ClipBindingConstant.genericBindings.Clear();
+    for (size_t c = 0; c < slots.size(); ++c)
+    {
+        const float value = slots[c].second;
+        curves.streamed.push_back({{0, value, 0, 0}, {1, value, 0, 0}});
+        clip.m_MuscleClip->m_IndexArray[slots[c].first] = static_cast<int32_t>(c);
+        clip.m_ClipBindingConstant.genericBindings.PushBack(
+            setbindingtest::SetFloatCurve(95, Crc(palvic::GetMuscleCurveName(slots[c].first)), 8));
+    }
+    clip.m_MuscleClip->m_Clip.Set(palvictest::EncodeClip(curves, allocator));
+    clip.m_MuscleClip->m_LoopTime = true;
+}
+
+bool ExtremeFinite(const palvic::xform& x)
+{
+    for (const palvic::float4* v : {&x.t, &x.q, &x.s})
+    {
+        if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z) || !std::isfinite(v->w))
+            return false;
+    }
+    return true;
+}
+
+// A humanoid additive layer adds its muscles and its body root times its
+// weight; where that passes the float range the value is the largest float
+// of its sign, not infinity, so the body and goal poses and the skeleton
+// the human is retargeted onto stay numbers. An ordinary weight adds as it
+// always did.
+TEST_F(AnimatorExtremeValueTest, AHumanoidAdditiveLayerOfAHugeWeightGivesFinitePoses)
+{
+    constexpr int kRootTz = 9;
+    constexpr int kRootQw = 13;
+    constexpr int kLeftFootTx = palvic::kFirstGoalCurve;
+    constexpr int kLeftFootQw = palvic::kFirstGoalCurve + 6;
+    constexpr int kMuscle = palvic::kFirstBodyMuscleCurve;
+    AnimationClip& base = Make<AnimationClip>(kMemAnimation);
+    FillExtremeHumanClip(base, {{kRootTz, 1}, {kRootQw, 1}, {kLeftFootTx, 0.3F}, {kLeftFootQw, 1}, {kMuscle, 0.25F}});
+    AnimationClip& added = Make<AnimationClip>(kMemAnimation);
+    FillExtremeHumanClip(added, {{kRootTz, 2}, {kRootQw, 1}, {kLeftFootTx, 2}, {kLeftFootQw, 1}, {kMuscle, 2}});
+    Avatar& avatar = Make<Avatar>(kMemAnimation);
+    animatorwalkerrig::FillHumanoidAvatar(avatar);
+
+    const float weights[] = {0.5F, 1e38F, 2e38F, 3e38F};
+    std::vector<Animator*> animators;
+    for (float weight : weights)
+    {
+        AnimatorController& controller = Make<AnimatorController>(kMemAnimation);
+        palvictest::ControllerSpec spec;
+        spec.layers.resize(2);
+        for (palvictest::LayerSpec& layer : spec.layers)
+        {
+            layer.bodyMask[0] = 0xFFFFFFFFu;
+            layer.bodyMask[1] = palvic::HumanPoseMask::kFullWord1;
+        }
+        spec.layers[1].stateMachineIndex = 1;
+        spec.layers[1].blendingMode = 1;
+        spec.layers[1].defaultWeight = weight;
+        spec.machines.resize(2);
+        spec.machines[0].states.push_back(palvictest::StatePlayingSpec(1, {{palvictest::ClipLeafSpec(900)}}));
+        spec.machines[1].states.push_back(palvictest::StatePlayingSpec(2, {{palvictest::ClipLeafSpec(901)}}));
+        spec.machines[1].states[0].leafInfos[0].indexOffset = 1;
+        palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
+        controller.SetControllerConstant(builder.Build(spec));
+        controller.GetClipList().PushBack(PPtr<AnimationClip>(&base));
+        controller.GetClipList().PushBack(PPtr<AnimationClip>(&added));
+        controller.AwakeAfterLoad(kAwakeLoadedFromFile);
+        GameObject& human = MakeGameObject("Human");
+        Animator& animator = AddComponent<Animator>(human);
+        animator.SetAvatar(&avatar);
+        animator.SetRuntimeAnimatorController(&controller);
+        animator.AwakeAfterLoad(kAwakeLoadedFromFile);
+        animators.push_back(&animator);
+    }
+    Frame(0.1F);
+    for (size_t c = 0; c < animators.size(); ++c)
+    {
+        SCOPED_TRACE(testing::Message() << "weight " << weights[c]);
+        const palvic::AvatarOutput& output = *animators[c]->GetEvaluationState().output;
+        ASSERT_NE(output.m_BodyPose, nullptr);
+        ASSERT_NE(output.m_GoalPose, nullptr);
+        for (const palvic::HumanPose* pose : {output.m_BodyPose, output.m_GoalPose})
+        {
+            EXPECT_TRUE(ExtremeFinite(pose->m_RootX));
+            for (const palvic::HumanGoal& goal : pose->m_GoalArray)
+                EXPECT_TRUE(ExtremeFinite(goal.m_X));
+            EXPECT_TRUE(std::all_of(std::begin(pose->m_DoFArray), std::end(pose->m_DoFArray),
+                                    [](float m) { return std::isfinite(m); }));
+        }
+        // The muscle and the root's forward place: the base's plus twice the weight.
+        const auto added = [&](double base) {
+            const double exact = base + 2.0 * static_cast<double>(weights[c]);
+            return static_cast<float>(std::clamp(exact, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+        };
+        EXPECT_FLOAT_EQ(output.m_BodyPose->m_DoFArray[0], added(0.25));
+        // The base layer's root goes to the motion; the added one's stays in the body.
+        EXPECT_FLOAT_EQ(output.m_BodyPose->m_RootX.t.z, added(0));
+        // The human skeleton the pose was set on, locally and globally.
+        const palvic::AvatarWorkspace& workspace = *animators[c]->GetEvaluationState().workspace;
+        for (const palvic::SkeletonPose* skeleton : {workspace.m_HumanSkeletonPoseA, workspace.m_HumanSkeletonPoseB})
+        {
+            ASSERT_NE(skeleton, nullptr);
+            ASSERT_GT(skeleton->m_X.Size(), 0u);
+            for (uint32_t b = 0; b < skeleton->m_X.Size(); ++b)
+                EXPECT_TRUE(ExtremeFinite(skeleton->m_X[b])) << "bone " << b;
+        }
+        EXPECT_TRUE(ExtremeFinite(TransformOf(animators[c]->GetGameObject()).GetPosition()));
     }
 }
 

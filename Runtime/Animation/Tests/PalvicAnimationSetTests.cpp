@@ -58,6 +58,10 @@ TEST(PalvicAnimationSet, TheClipCapacityIsTwiceTheMostAnyBlendTreeBlends)
         {"no blend trees", {}, 0, 2},
         {"single clips", {{ClipLeafSpec(1)}, {ClipLeafSpec(2)}}, 0, 2},
         {"one dimension over five clips", {BlendOverClipsSpec(0, {1, 2, 3, 4, 5})}, 0, 4},
+        {"one dimension on the other float parameter", {BlendOverClipsSpec(0, {1, 2, 3, 4, 5}, 9)}, 0, 4},
+        // Without a float parameter to read the node shares its weight over all five.
+        {"one dimension on a bool parameter", {BlendOverClipsSpec(0, {1, 2, 3, 4, 5}, 8)}, 0, 10},
+        {"one dimension on a parameter the controller lacks", {BlendOverClipsSpec(0, {1, 2, 3, 4, 5}, 20)}, 0, 10},
         {"another type over four clips", {BlendOverClipsSpec(1, {1, 2, 3, 4})}, 0, 8},
         {"the largest tree counts", {{ClipLeafSpec(1)}, BlendOverClipsSpec(2, {1, 2, 3})}, 0, 6},
         {"nested trees", {AnimationSetNestedTree()}, 0, 8},

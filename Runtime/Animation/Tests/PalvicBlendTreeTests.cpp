@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 #include "Runtime/Animation/Palvic/AnimationSet.h"
 #include "Runtime/Animation/Palvic/BlendTree.h"
@@ -362,6 +363,29 @@ protected:
         return node;
     }
 
+    // Directional data for the positions times `scale`, worked out in double
+    // from the unscaled positions: angles and magnitude ratios do not change,
+    // magnitudes grow and inverse average magnitudes shrink by the scale.
+    static BlendNodeSpec ScaledDirectional(const std::vector<Vector2f>& positions, double scale)
+    {
+        BlendNodeSpec node = Directional(positions);
+        const size_t n = positions.size();
+        const auto length = [](const Vector2f& p) { return std::hypot(static_cast<double>(p.x), p.y); };
+        for (size_t i = 0; i < n; ++i)
+        {
+            node.positions[i] = Vector2f(static_cast<float>(positions[i].x * scale),
+                                         static_cast<float>(positions[i].y * scale));
+            node.magnitudes[i] = static_cast<float>(length(positions[i]) * scale);
+            for (size_t j = 0; j < n; ++j)
+            {
+                if (j != i)
+                    node.pairAvgMagInv[j * n + i] =
+                        static_cast<float>(2.0 / ((length(positions[i]) + length(positions[j])) * scale));
+            }
+        }
+        return node;
+    }
+
     static void ExpectWeights(const std::vector<float>& actual, const std::vector<float>& expected, const char* label)
     {
         ASSERT_EQ(actual.size(), expected.size()) << label;
@@ -477,6 +501,85 @@ TEST_F(PalvicBlendWeights, FreeformDirectionalWeightsFollowAngleAndMagnitude)
     };
     for (const Case& c : cases)
         ExpectWeights(Weights(Directional(c.positions), c.input.x, c.input.y), c.expected, c.label);
+}
+
+// Directional weights depend on angles and magnitude ratios only: positions
+// and parameters near the ends of the float range, whose squares pass it,
+// weigh as their scaled-down copies do instead of sharing evenly.
+TEST_F(PalvicBlendWeights, FreeformDirectionalWeightsNearTheEndsOfTheFloatRangeFollowTheirScaledDownCopies)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<Vector2f> positions;
+        Vector2f input;
+    };
+    const Case cases[] = {
+        {"a quarter out from the centre", {{0, 0}, {1, 0}}, {0.25F, 0}},
+        {"between two directions", {{1, 0}, {0, 1}}, {0.6F, 0.3F}},
+        {"around the centre", {{0, 0}, {1, 0}, {0, 1}, {-1, -1}}, {-0.3F, 0.5F}},
+        {"past the outer child", {{0, 0}, {1, 0}}, {1.5F, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<float> expected = Weights(ScaledDirectional(c.positions, 1), c.input.x, c.input.y);
+        for (double scale : {1e20, 1e38})
+        {
+            const std::string label = std::string(c.label) + " at " + std::to_string(scale);
+            ExpectWeights(Weights(ScaledDirectional(c.positions, scale), static_cast<float>(c.input.x * scale),
+                                  static_cast<float>(c.input.y * scale)),
+                          expected, label.c_str());
+        }
+    }
+}
+
+// Cartesian weights depend on where the parameters stand between the
+// positions: positions so far apart that their dot products pass the float
+// range, while the inverse squared distances the data holds are still
+// floats, weigh as their scaled-down copies do instead of sharing evenly.
+TEST_F(PalvicBlendWeights, FreeformCartesianWeightsOfFarApartPositionsFollowTheirScaledDownCopies)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<Vector2f> positions;
+        Vector2f input;
+    };
+    const Case cases[] = {
+        {"a quarter of the way", {{0, 0}, {1, 0}}, {0.25F, 0}},
+        {"inside a triangle", {{0, 0}, {1, 0}, {0, 1}}, {0.2F, 0.3F}},
+    };
+    // The data of the positions times `scale`, worked out in double.
+    const auto scaled = [](const std::vector<Vector2f>& positions, double scale) {
+        BlendNodeSpec node = Freeform(3, positions);
+        const size_t n = positions.size();
+        for (size_t i = 0; i < n; ++i)
+        {
+            node.positions[i] = Vector2f(static_cast<float>(positions[i].x * scale),
+                                         static_cast<float>(positions[i].y * scale));
+            for (size_t j = 0; j < n; ++j)
+            {
+                if (j == i)
+                    continue;
+                const double dx = (static_cast<double>(positions[j].x) - positions[i].x) * scale;
+                const double dy = (static_cast<double>(positions[j].y) - positions[i].y) * scale;
+                node.pairVectors[j * n + i] = Vector2f(static_cast<float>(dx), static_cast<float>(dy));
+                node.pairAvgMagInv[j * n + i] = static_cast<float>(1.0 / (dx * dx + dy * dy));
+            }
+        }
+        return node;
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<float> expected = Weights(scaled(c.positions, 1), c.input.x, c.input.y);
+        for (double scale : {3e19, 5e19})
+        {
+            const std::string label = std::string(c.label) + " at " + std::to_string(scale);
+            ExpectWeights(Weights(scaled(c.positions, scale), static_cast<float>(c.input.x * scale),
+                                  static_cast<float>(c.input.y * scale)),
+                          expected, label.c_str());
+        }
+    }
 }
 
 TEST_F(PalvicBlendWeights, FreeformCartesianWeightsNormaliseAndFallBackToEvenShares)

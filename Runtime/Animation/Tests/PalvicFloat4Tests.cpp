@@ -2,6 +2,7 @@
 // lane by lane: the vector forms must give the very same bits, signed zeros,
 // zero scales and lengths that round included.
 #include <gtest/gtest.h>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -168,6 +169,37 @@ TEST(PalvicFloat4Test, CompositionsGiveTheirFormulasBits)
             EXPECT_TRUE(SameBits(XformInvMul(a, b, transforms[2]), FormulaXformInvMul(a, b, transforms[2])));
         }
     }
+}
+
+// A scaled composition gives the bits of composing with the position scaled
+// first wherever that stays finite; where it overflows from finite parts
+// (a position or scale near the largest float) each lane is the position
+// worked out exactly, or the largest float of its sign past the float range.
+TEST(PalvicFloat4Test, ScaledCompositionsKeepTheirBitsAndStayFiniteNearTheFloatRange)
+{
+    const xform turned = MakeXform({1, -2, 0.5F, 0}, {0.1F, 0.7F, -0.2F, 0.6F}, {2, 0.5F, 3, 1});
+    const xform moved = MakeXform({-0.3F, 4, 2, 0}, {-0.5F, 0.1F, 0.3F, -0.8F}, {1, 1, 1, 1});
+    for (float k : {1.0F, 0.5F, 1.25F, -3.0F, 1e30F})
+    {
+        xform scaled = moved;
+        scaled.t = FormulaMul(moved.t, {k, k, k, k});
+        EXPECT_TRUE(SameBits(XformMulScaled(turned, moved, k), FormulaXformMul(turned, scaled))) << k;
+    }
+    // Straight on: a.t + k b.t, past the float range in z (whose float steps
+    // overflow) and back within it in x.
+    const xform at = MakeXform({1e38F, 0, 3e38F, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
+    const xform far = MakeXform({-3e38F, 1, 2e38F, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
+    const xform r = XformMulScaled(at, far, 1.25F);
+    EXPECT_FLOAT_EQ(r.t.x, -2.75e38F);
+    EXPECT_EQ(r.t.y, 1.25F);
+    EXPECT_EQ(r.t.z, FLT_MAX);
+    EXPECT_TRUE(SameBits(r.q, XformMul(at, far).q));
+    // Half a turn about y: x and z change sign, and 2.5e38 - 2e38 is in range.
+    const xform halfTurn = MakeXform({2.5e38F, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 1, 1});
+    const xform ahead = MakeXform({2e38F, 0, 3e38F, 0}, {0, 0, 0, 1}, {1, 1, 1, 1});
+    const xform back = XformMulScaled(halfTurn, ahead, 1);
+    EXPECT_FLOAT_EQ(back.t.x, 0.5e38F);
+    EXPECT_EQ(back.t.z, -3e38F);
 }
 
 // Normalizing several vectors together, in batches of four and a last one
