@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 #include "Runtime/BaseObject/CloneObject.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Tests/TransformTestSupport.h"
 
 namespace
@@ -183,6 +185,50 @@ std::vector<DeepAwakeModelNode> DeepAwakeModelOf(const std::vector<Transform*>& 
     return model;
 }
 
+const int kDeepAwakeAwakeMask = kPositionRotationScaleChanged | kAwakeAfterLoadChanged;
+const int kDeepAwakeConstructedPending = kPositionRotationScaleChanged;
+
+// What the listeners of a clone of `source` hear from the clone's own
+// awakes. A clone's transforms start with the bits of a new one and no
+// listener; each game object's awake gives its transform the listener, and
+// the batch wakes in the order of the source ids.
+std::vector<std::string> DeepAwakeCloneAwakesExpected(const std::vector<Transform*>& source)
+{
+    std::vector<DeepAwakeModelNode> model = DeepAwakeModelOf(source);
+    std::vector<std::pair<InstanceID, int>> awakes;
+    for (size_t i = 0; i < source.size(); ++i)
+    {
+        model[i].interest = false;
+        model[i].pending = kDeepAwakeConstructedPending;
+        awakes.emplace_back(source[i]->GetGameObject().GetInstanceID(), static_cast<int>(i) + 1);
+        awakes.emplace_back(source[i]->GetInstanceID(), -static_cast<int>(i) - 1);
+    }
+    model[0].name += "(Clone)";
+    std::sort(awakes.begin(), awakes.end());
+    std::vector<std::string> expected;
+    for (const std::pair<InstanceID, int>& awake : awakes)
+    {
+        if (awake.second > 0)
+            model[awake.second - 1].interest = model[awake.second - 1].listening;
+        else
+            DeepAwakeModelWalk(model, -awake.second - 1, kDeepAwakeAwakeMask, expected);
+    }
+    return expected;
+}
+
+// What the listeners of `nodes` (root first) hear when the root is
+// activated again: children are woken before their fathers.
+std::vector<std::string> DeepAwakeActivationExpected(const std::vector<Transform*>& nodes)
+{
+    std::vector<DeepAwakeModelNode> model = DeepAwakeModelOf(nodes);
+    std::vector<int> order;
+    DeepAwakeModelPostOrder(model, 0, order);
+    std::vector<std::string> expected;
+    for (int index : order)
+        DeepAwakeModelWalk(model, index, kDeepAwakeAwakeMask, expected);
+    return expected;
+}
+
 enum class DeepAwakeAction
 {
     kClone,
@@ -202,9 +248,6 @@ struct DeepAwakeCase
     std::vector<int> listening;
     DeepAwakeAction action;
 };
-
-const int kDeepAwakeAwakeMask = kPositionRotationScaleChanged | kAwakeAfterLoadChanged;
-const int kDeepAwakeConstructedPending = kPositionRotationScaleChanged;
 
 TEST_F(TransformDeepAwake, EveryListenerHearsWhatTheRuleSendsOnCloneActivateAndReparent)
 {
@@ -240,27 +283,7 @@ TEST_F(TransformDeepAwake, EveryListenerHearsWhatTheRuleSendsOnCloneActivateAndR
             case DeepAwakeAction::kCloneThenWritePending:
             case DeepAwakeAction::kCloneThenCacheMatrix:
             {
-                // A clone's transforms start with the bits of a new one and no
-                // listener; each game object's awake gives its transform the
-                // listener, and the batch wakes in the order of the source ids.
-                std::vector<DeepAwakeModelNode> model = DeepAwakeModelOf(source);
-                std::vector<std::pair<InstanceID, int>> awakes;
-                for (size_t i = 0; i < source.size(); ++i)
-                {
-                    model[i].interest = false;
-                    model[i].pending = kDeepAwakeConstructedPending;
-                    awakes.emplace_back(source[i]->GetGameObject().GetInstanceID(), static_cast<int>(i) + 1);
-                    awakes.emplace_back(source[i]->GetInstanceID(), -static_cast<int>(i) - 1);
-                }
-                model[0].name += "(Clone)";
-                std::sort(awakes.begin(), awakes.end());
-                for (const std::pair<InstanceID, int>& awake : awakes)
-                {
-                    if (awake.second > 0)
-                        model[awake.second - 1].interest = model[awake.second - 1].listening;
-                    else
-                        DeepAwakeModelWalk(model, -awake.second - 1, kDeepAwakeAwakeMask, expected);
-                }
+                expected = DeepAwakeCloneAwakesExpected(source);
                 std::vector<Transform*> clone = CloneHierarchy(source);
                 ASSERT_EQ(clone.size(), source.size());
                 if (c.action == DeepAwakeAction::kClone)
@@ -278,7 +301,7 @@ TEST_F(TransformDeepAwake, EveryListenerHearsWhatTheRuleSendsOnCloneActivateAndR
                 clone.front()->GetGameObject().Deactivate(kDeactivateWithGameObject);
                 expected.clear();
                 SceneLog().clear();
-                model = DeepAwakeModelOf(clone);
+                std::vector<DeepAwakeModelNode> model = DeepAwakeModelOf(clone);
                 std::vector<int> order;
                 DeepAwakeModelPostOrder(model, 0, order);
                 for (int index : order)
@@ -301,12 +324,7 @@ TEST_F(TransformDeepAwake, EveryListenerHearsWhatTheRuleSendsOnCloneActivateAndR
                 GameObject& root = source.front()->GetGameObject();
                 root.Deactivate(kDeactivateWithGameObject);
                 SceneLog().clear();
-                // Children are woken before their fathers.
-                std::vector<DeepAwakeModelNode> model = DeepAwakeModelOf(source);
-                std::vector<int> order;
-                DeepAwakeModelPostOrder(model, 0, order);
-                for (int index : order)
-                    DeepAwakeModelWalk(model, index, kDeepAwakeAwakeMask, expected);
+                expected = DeepAwakeActivationExpected(source);
                 root.Activate();
                 break;
             }
@@ -322,6 +340,243 @@ TEST_F(TransformDeepAwake, EveryListenerHearsWhatTheRuleSendsOnCloneActivateAndR
             }
         }
         EXPECT_EQ(SceneLog(), expected);
+    }
+}
+// Long logs compared line by line: the first difference, not all of both.
+void ExpectSameDeepAwakeLog(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
+{
+    EXPECT_EQ(actual.size(), expected.size()) << "lines in the log";
+    const size_t common = std::min(actual.size(), expected.size());
+    for (size_t i = 0; i < common; ++i)
+    {
+        if (actual[i] != expected[i])
+        {
+            ADD_FAILURE() << "line " << i << ": \"" << actual[i] << "\", expected \"" << expected[i] << "\"";
+            return;
+        }
+    }
+}
+
+// An awake walks everything below its transform, and a listener at the
+// bottom of a chain hears every awake above it. The walks pass the quiet
+// levels between in one step: waking or cloning the chain enters each
+// transform a few times, where a walk through every level entered
+// depth * depth / 2 of them.
+const int kDeepAwakeListenedDepth = 2000;
+const uint64_t kDeepAwakeEntersPerTransform = 4;
+
+TEST_F(TransformDeepAwake, AChainAboveListenersIsWokenAndClonedWithAFewEntersPerTransform)
+{
+    const int depth = kDeepAwakeListenedDepth;
+    std::vector<Transform*> chain =
+        BuildHierarchy(DeepAwakeChainFathers(depth), {depth / 2, depth - 3}, kLocalPositionStays);
+    GameObject& root = chain.front()->GetGameObject();
+    root.Deactivate(kDeactivateWithGameObject);
+    SceneLog().clear();
+    const std::vector<std::string> activation = DeepAwakeActivationExpected(chain);
+    uint64_t before = Transform::GetChangeWalkEnterCount();
+    root.Activate();
+    const uint64_t activationEnters = Transform::GetChangeWalkEnterCount() - before;
+    ExpectSameDeepAwakeLog(SceneLog(), activation);
+    EXPECT_LE(activationEnters, kDeepAwakeEntersPerTransform * depth) << "activating a chain " << depth << " deep";
+
+    SceneLog().clear();
+    const std::vector<std::string> cloning = DeepAwakeCloneAwakesExpected(chain);
+    before = Transform::GetChangeWalkEnterCount();
+    const std::vector<Transform*> clone = CloneHierarchy(chain);
+    const uint64_t cloneEnters = Transform::GetChangeWalkEnterCount() - before;
+    ASSERT_EQ(clone.size(), chain.size());
+    ExpectSameDeepAwakeLog(SceneLog(), cloning);
+    EXPECT_LE(cloneEnters, kDeepAwakeEntersPerTransform * depth) << "cloning a chain " << depth << " deep";
+}
+
+// What a listener's handler does to the chain in the middle of an awake's
+// walk, to the listener or to a transform a few levels above it (one the
+// walk passed on its way down).
+enum class DeepAwakeMidWalk
+{
+    kAddListeningChildAbove,
+    kAddListenerAbove,
+    kMoveListenerAway,
+    kMoveAboveAway,
+    kDeactivateAbove,
+    kDestroyAbove,
+    kDestroyListener,
+};
+
+struct DeepAwakeMidWalkCase
+{
+    const char* what;
+    DeepAwakeMidWalk change;
+    bool clone;
+};
+
+// What a run heard and left: the log, each root's hierarchy and the
+// transforms the walks entered.
+struct DeepAwakeMidWalkRun
+{
+    std::vector<std::string> log;
+    std::string shape;
+    uint64_t enters = 0;
+    int bottomHeard = 0;
+};
+
+class TransformDeepAwakeMidWalk : public TransformDeepAwake
+{
+protected:
+    void TearDown() override
+    {
+        ChangeListener::OnChangedHook() = nullptr;
+        TransformDeepAwake::TearDown();
+    }
+
+    static constexpr int kDepth = 48;
+
+    // Each transform, fathers first, as "name[active pending cached]{...}".
+    static std::string ShapeOf(Transform& top)
+    {
+        std::string shape;
+        std::vector<std::pair<Transform*, bool>> stack = {{&top, false}};
+        while (!stack.empty())
+        {
+            const std::pair<Transform*, bool> next = stack.back();
+            stack.pop_back();
+            if (next.second)
+            {
+                shape += "}";
+                continue;
+            }
+            Transform& node = *next.first;
+            shape += std::string(node.GetName()) + "[" + (node.GetGameObject().IsActiveInHierarchy() ? "on " : "off ") +
+                     std::to_string(node.GetPendingMask()) + (node.HasValidMatrixCache() ? " cached" : "") + "]{";
+            stack.push_back({&node, true});
+            for (int i = node.GetChildrenCount() - 1; i >= 0; --i)
+                if (Transform* child = node.GetChild(i))
+                    stack.push_back({child, false});
+        }
+        return shape;
+    }
+
+    // A chain kDepth deep, listeners at 20 and three above the bottom, a
+    // recorder on every node. With `plain`, every change heard moves a
+    // transform elsewhere: a walk in which a link was written learns
+    // nothing, and the next one knows nothing of earlier walks, so each
+    // awake walks its whole subtree (the reference). The change is made
+    // when the listener at the bottom hears its `changeAt`-th change.
+    DeepAwakeMidWalkRun Run(const DeepAwakeMidWalkCase& c, bool plain, int changeAt)
+    {
+        Transform& other = MakeNode("other");
+        Transform& spoiler = MakeNode("spoiler");
+        Transform& spoilerHolder = MakeNode("spoilerHolder");
+        std::vector<Transform*> chain;
+        for (int i = 0; i < kDepth; ++i)
+        {
+            Transform& node = MakeNode(("node" + std::to_string(i)).c_str(), i == 20 || i == kDepth - 3);
+            AddRecorder(node.GetGameObject());
+            if (!chain.empty())
+                node.SetParent(chain.back(), kLocalPositionStays);
+            chain.push_back(&node);
+        }
+        GameObject& root = chain.front()->GetGameObject();
+        root.Deactivate(kDeactivateWithGameObject);
+        SceneLog().clear();
+
+        DeepAwakeMidWalkRun run;
+        const std::string bottomName = "node" + std::to_string(kDepth - 3);
+        ChangeListener::OnChangedHook() = [&](ChangeListener& listener, int) {
+            if (plain)
+                spoiler.SetParent(spoiler.GetParent() == nullptr ? &spoilerHolder : nullptr, kLocalPositionStays);
+            if (bottomName != listener.GetName() || ++run.bottomHeard != changeAt)
+                return;
+            GameObject& heard = listener.GetGameObject();
+            Transform& below = TransformOf(heard);
+            Transform* above = below.GetParent()->GetParent()->GetParent();
+            switch (c.change)
+            {
+                case DeepAwakeMidWalk::kAddListeningChildAbove:
+                    MakeNode("added", true).SetParent(above, kLocalPositionStays);
+                    break;
+                case DeepAwakeMidWalk::kAddListenerAbove:
+                    AddComponent<ChangeListener>(above->GetGameObject());
+                    break;
+                case DeepAwakeMidWalk::kMoveListenerAway:
+                    below.SetParent(&other, kLocalPositionStays);
+                    break;
+                case DeepAwakeMidWalk::kMoveAboveAway:
+                    above->SetParent(&other, kLocalPositionStays);
+                    break;
+                case DeepAwakeMidWalk::kDeactivateAbove:
+                    above->GetGameObject().SetActive(false);
+                    break;
+                case DeepAwakeMidWalk::kDestroyAbove:
+                    DestroyGameObjectHierarchyImmediate(above->GetGameObject());
+                    break;
+                case DeepAwakeMidWalk::kDestroyListener:
+                    DestroyGameObjectHierarchyImmediate(heard);
+                    break;
+            }
+        };
+        std::vector<InstanceID> roots = {root.GetInstanceID(), other.GetGameObject().GetInstanceID()};
+        const uint64_t before = Transform::GetChangeWalkEnterCount();
+        if (c.clone)
+        {
+            Object* clone = CloneObject(&root);
+            EXPECT_NE(clone, nullptr);
+            if (clone != nullptr)
+                roots.push_back(clone->GetInstanceID());
+        }
+        else
+            root.Activate();
+        run.enters = Transform::GetChangeWalkEnterCount() - before;
+        ChangeListener::OnChangedHook() = nullptr;
+        run.log = SceneLog();
+        for (InstanceID id : roots)
+            if (Object* object = FindLiveObject(id))
+                run.shape += ShapeOf(TransformOf(*static_cast<GameObject*>(object))) + "\n";
+        roots.push_back(spoiler.GetGameObject().GetInstanceID());
+        roots.push_back(spoilerHolder.GetGameObject().GetInstanceID());
+        for (InstanceID id : roots)
+            if (Object* object = FindLiveObject(id))
+                DestroyGameObjectHierarchyImmediate(*static_cast<GameObject*>(object));
+        return run;
+    }
+};
+
+// Whatever a handler does in the middle of an awake's walk, the walks
+// that pass quiet levels in one step tell everybody what the walks through
+// every level tell, in the same order, and leave the same hierarchy.
+TEST_F(TransformDeepAwakeMidWalk, AHandlerChangingTheChainMidWalkMeetsWhatAWalkThroughEveryLevelMeets)
+{
+    const DeepAwakeMidWalkCase cases[] = {
+        {"activate, a listening child added above", DeepAwakeMidWalk::kAddListeningChildAbove, false},
+        {"activate, a listener added above", DeepAwakeMidWalk::kAddListenerAbove, false},
+        {"activate, the listener moved away", DeepAwakeMidWalk::kMoveListenerAway, false},
+        {"activate, a level above moved away", DeepAwakeMidWalk::kMoveAboveAway, false},
+        {"activate, a level above deactivated", DeepAwakeMidWalk::kDeactivateAbove, false},
+        {"activate, a level above destroyed", DeepAwakeMidWalk::kDestroyAbove, false},
+        {"activate, the listener destroyed", DeepAwakeMidWalk::kDestroyListener, false},
+        {"clone, a listening child added above", DeepAwakeMidWalk::kAddListeningChildAbove, true},
+        {"clone, a listener added above", DeepAwakeMidWalk::kAddListenerAbove, true},
+        {"clone, the listener moved away", DeepAwakeMidWalk::kMoveListenerAway, true},
+        {"clone, a level above moved away", DeepAwakeMidWalk::kMoveAboveAway, true},
+        {"clone, a level above deactivated", DeepAwakeMidWalk::kDeactivateAbove, true},
+        {"clone, a level above destroyed", DeepAwakeMidWalk::kDestroyAbove, true},
+        {"clone, the listener destroyed", DeepAwakeMidWalk::kDestroyListener, true},
+    };
+    for (const DeepAwakeMidWalkCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Half way through what the bottom listener hears undisturbed.
+        const int changeAt = (Run(c, true, -1).bottomHeard + 1) / 2;
+        ASSERT_GT(changeAt, 1);
+        const DeepAwakeMidWalkRun reference = Run(c, true, changeAt);
+        const DeepAwakeMidWalkRun passing = Run(c, false, changeAt);
+        ASSERT_GE(reference.bottomHeard, changeAt) << "the change was made";
+        ExpectSameDeepAwakeLog(passing.log, reference.log);
+        EXPECT_EQ(passing.shape, reference.shape);
+        // The change is made while the walks pass levels in one step: a
+        // walk through every level enters about kDepth * kDepth / 2.
+        EXPECT_LT(passing.enters * 4, reference.enters);
     }
 }
 } // namespace

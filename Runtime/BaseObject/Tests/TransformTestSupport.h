@@ -3,6 +3,7 @@
 // messages its game object receives.
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
@@ -24,12 +25,23 @@ public:
     }
     static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
 
+    // Run after each "OnTransformChanged" is recorded, when set (a test that
+    // sets it clears it again).
+    static std::function<void(ChangeListener&, int)>& OnChangedHook()
+    {
+        static std::function<void(ChangeListener&, int)> s_Hook;
+        return s_Hook;
+    }
+
 private:
     static void OnChanged(Object* receiver, int, MessageData& data)
     {
         char mask[16];
         std::snprintf(mask, sizeof(mask), "0x%X", static_cast<unsigned>(data.GetInt()));
-        RecordScene(std::string("Changed ") + static_cast<ChangeListener*>(receiver)->GetName() + " " + mask);
+        ChangeListener& self = *static_cast<ChangeListener*>(receiver);
+        RecordScene(std::string("Changed ") + self.GetName() + " " + mask);
+        if (OnChangedHook())
+            OnChangedHook()(self, data.GetInt());
     }
     static void OnParentChanged(Object* receiver, int, MessageData&)
     {

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
@@ -100,6 +102,7 @@ std::vector<ClassID> s_PlainMoveTakers;
 std::vector<ClassID> s_PlainMoveLeavers;
 // Relaxed: a walk's handlers run on the thread that started it.
 std::atomic<uint32_t> s_ChangeWalkSerial{0};
+thread_local uint64_t t_ChangeWalkEnterCount = 0;
 
 bool ListsClass(const std::vector<ClassID>& classes, ClassID classId)
 {
@@ -117,6 +120,11 @@ void Transform::RegisterPlainMoveClass(ClassID classId, PlainMoveRole role)
 uint32_t Transform::GetChangeWalkSerial()
 {
     return s_ChangeWalkSerial.load(std::memory_order_relaxed);
+}
+
+uint64_t Transform::GetChangeWalkEnterCount()
+{
+    return t_ChangeWalkEnterCount;
 }
 
 void Transform::RefreshPlainMoveKinds()
@@ -312,18 +320,40 @@ struct DownWalkFrame
     bool fatherTracked;
     // What the children are entered with.
     Step step;
+    // A jump taken from `father` (-1: none): its one child is the jump's
+    // target, and the transforms between are not on the stack.
+    int jump;
 };
 
 template <class Step>
 DownWalkFrame<Step> StartDownWalkFrame(Transform& father, const Step& step)
 {
     const InstanceID fatherId = father.GetInstanceID();
-    return {&father, nullptr, 0, 0, fatherId, 0, LiveObjectPages::Find(fatherId) == &father, step};
+    return {&father, nullptr, 0, 0, fatherId, 0, LiveObjectPages::Find(fatherId) == &father, step, -1};
 }
+
+// The jumps of a walk that takes none.
+struct NoWalkJumps
+{
+    static int TakeJump() { return -1; }
+    static Transform* JumpTarget(int) { return nullptr; }
+    static bool JumpStillExact(int) { return true; }
+    template <class Visit>
+    static void ForEachPathStep(int, Visit&&)
+    {
+    }
+};
 } // namespace
 
 template <class Step, class Enter>
 void Transform::WalkDown(Step step, Enter&& enter)
+{
+    NoWalkJumps none;
+    WalkDown(step, enter, none);
+}
+
+template <class Step, class Enter, class Jumps>
+void Transform::WalkDown(Step step, Enter&& enter, Jumps& jumps)
 {
     // An enter may also free a transform whose game object lives: a rect
     // transform added to it takes over from the plain one. Nothing below a
@@ -339,32 +369,59 @@ void Transform::WalkDown(Step step, Enter&& enter)
     while (!stack.Empty())
     {
         DownWalkFrame<Step>& frame = stack.Top();
-        Transform& father = *frame.father;
-        if (frame.child != nullptr)
+        Transform* child = nullptr;
+        if (frame.jump >= 0)
         {
-            const Transform& done = *frame.child;
-            frame.child = nullptr;
-            // The common case, without looking anything up: nothing left the
-            // id table (the father lives) and the child is still at its place.
-            const bool inPlace = frame.fatherTracked && LiveObjectPages::WithdrawalCount() == frame.withdrawals &&
-                                 frame.index < father.m_Children.Size() &&
-                                 father.m_Children[frame.index].GetRawWord() == reinterpret_cast<uintptr_t>(&done);
-            if (inPlace)
-                ++frame.index;
-            else if (!NextOnWalkAfterChild(father, frame.fatherId, frame.index, done, frame.childId))
+            if (frame.child != nullptr)
+            {
+                // The target's subtree is done. While nothing a jump relies
+                // on changed, the transforms it passed have nothing left to
+                // walk; otherwise the walk goes on from the frames it would
+                // hold had it gone through them.
+                const int jump = frame.jump;
+                const Step pathStep = frame.step;
+                stack.Pop();
+                // Not tracked: the way is told as it was before the handlers
+                // ran, so each step is looked up again.
+                const auto pushStep = [&stack, &pathStep](Transform& father, InstanceID fatherId, Transform& pathChild,
+                                                          InstanceID pathChildId, size_t index) {
+                    stack.Push({&father, &pathChild, index, 0, fatherId, pathChildId, false, pathStep, -1});
+                };
+                if (!jumps.JumpStillExact(jump))
+                    jumps.ForEachPathStep(jump, pushStep);
+                continue;
+            }
+            // Taken just now: nothing ran since the jump was looked up.
+            child = jumps.JumpTarget(frame.jump);
+        }
+        else
+        {
+            Transform& father = *frame.father;
+            if (frame.child != nullptr)
+            {
+                const Transform& done = *frame.child;
+                frame.child = nullptr;
+                // The common case, without looking anything up: nothing left the
+                // id table (the father lives) and the child is still at its place.
+                const bool inPlace = frame.fatherTracked && LiveObjectPages::WithdrawalCount() == frame.withdrawals &&
+                                     frame.index < father.m_Children.Size() &&
+                                     father.m_Children[frame.index].GetRawWord() == reinterpret_cast<uintptr_t>(&done);
+                if (inPlace)
+                    ++frame.index;
+                else if (!NextOnWalkAfterChild(father, frame.fatherId, frame.index, done, frame.childId))
+                {
+                    stack.Pop();
+                    continue;
+                }
+            }
+            for (; frame.index < father.m_Children.Size(); ++frame.index)
+                if ((child = father.ChildOnWalkFrom(frame.index, *this)) != nullptr)
+                    break;
+            if (child == nullptr)
             {
                 stack.Pop();
                 continue;
             }
-        }
-        Transform* child = nullptr;
-        for (; frame.index < father.m_Children.Size(); ++frame.index)
-            if ((child = father.ChildOnWalkFrom(frame.index, *this)) != nullptr)
-                break;
-        if (child == nullptr)
-        {
-            stack.Pop();
-            continue;
         }
         const InstanceID childId = child->GetInstanceID();
         const uint64_t withdrawals = LiveObjectPages::WithdrawalCount();
@@ -377,6 +434,8 @@ void Transform::WalkDown(Step step, Enter&& enter)
             (LiveObjectPages::WithdrawalCount() == withdrawals || FindLiveObject(childId) == child) &&
             !child->m_Children.Empty())
             stack.Push(StartDownWalkFrame(*child, childStep));
+        else if (const int jump = jumps.TakeJump(); jump >= 0)
+            stack.Push({child, nullptr, 0, withdrawals, childId, 0, false, childStep, jump});
     }
 }
 
@@ -560,6 +619,7 @@ void Transform::SendTransformChanged(int mask)
 
 bool Transform::EnterOnChangeWalk(ChangeStep& step, const Transform& origin)
 {
+    ++t_ChangeWalkEnterCount;
     // Bits of its own waiting, or a component that must hear the move: a
     // taken-over move is sent on from here the ordinary way.
     if (step.takenOver && PassesTakenOverMoveBy())
@@ -704,6 +764,125 @@ std::atomic<uint64_t> s_QuietSubtreeSpoilCount{0};
 // change walk there sends nothing and changes nothing. Per thread as above.
 thread_local TransformWalkMemo t_QuietSubtrees;
 
+// A jump of an awake's change walk: from a transform that is quiet itself
+// and whose children are all quiet subtrees but one, on which the same
+// holds, and so on down to the target (the first one on the way that is
+// not). The walk from there finds nothing to send or clear until the
+// target, and reaches it with the bits it had at the jump's start: a deep
+// chain above a listener is passed in one step, not walked once per awake.
+struct AwakeJump
+{
+    // The child the way goes down through, where it stood in the list.
+    Transform* child;
+    InstanceID childId;
+    size_t childIndex;
+    Transform* target;
+};
+typedef std::unordered_map<const Transform*, AwakeJump> AwakeJumpMap;
+
+// The jumps known, under the same counts as the quiet subtrees. A memo
+// that forgets starts a new map: a walk still on a jump of the old one
+// keeps that map for the way back.
+class AwakeJumpMemo
+{
+public:
+    void Refresh(uint64_t spoils, uint64_t fills)
+    {
+        if (spoils == m_Spoils && fills == m_Fills)
+            return;
+        m_Spoils = spoils;
+        m_Fills = fills;
+        m_Map.reset();
+    }
+    bool KnowsNothing() const { return m_Map == nullptr || m_Map->empty(); }
+    const AwakeJump* Find(const Transform& transform) const
+    {
+        if (m_Map == nullptr)
+            return nullptr;
+        const AwakeJumpMap::const_iterator found = m_Map->find(&transform);
+        return found == m_Map->end() ? nullptr : &found->second;
+    }
+    void Learn(const Transform& transform, const AwakeJump& jump)
+    {
+        if (m_Map == nullptr)
+            m_Map = std::make_shared<AwakeJumpMap>();
+        m_Map->emplace(&transform, jump);
+    }
+    const std::shared_ptr<const AwakeJumpMap> Map() const { return m_Map; }
+
+private:
+    uint64_t m_Spoils = 0;
+    uint64_t m_Fills = 0;
+    std::shared_ptr<AwakeJumpMap> m_Map;
+};
+thread_local AwakeJumpMemo t_AwakeJumps;
+
+// The jumps one awake's change walk took (the policy its WalkDown asks).
+class AwakeWalkJumps
+{
+public:
+    typedef uint64_t (*Count)();
+    AwakeWalkJumps(Count spoils, Count fills) : m_Spoils(spoils), m_Fills(fills) {}
+
+    // Called by the enter that answered false to jump from `from`.
+    void Take(Transform& from, const AwakeJump& jump, const AwakeJumpMemo& memo)
+    {
+        m_Pending = static_cast<int>(m_Taken.size());
+        m_Taken.push_back({&from, from.GetInstanceID(), jump.target, memo.Map(), m_Spoils(), m_Fills()});
+    }
+    int TakeJump()
+    {
+        const int jump = m_Pending;
+        m_Pending = -1;
+        return jump;
+    }
+    Transform* JumpTarget(int jump) const { return m_Taken[jump].target; }
+    // Whether the transforms the jump passed are still quiet and linked as
+    // they were: none was written, linked, freed or given a listener.
+    bool JumpStillExact(int jump) const
+    {
+        return m_Spoils() == m_Taken[jump].spoils && m_Fills() == m_Taken[jump].fills;
+    }
+    // The steps of the way, from the jump's start down to the target's
+    // father: visit(father, fatherId, child, childId, childIndex).
+    template <class Visit>
+    void ForEachPathStep(int jump, Visit&& visit) const
+    {
+        const Taken& taken = m_Taken[jump];
+        Transform* father = taken.from;
+        InstanceID fatherId = taken.fromId;
+        // Each step is a jump known in the same map; the count only bounds
+        // a way that could not have been learned.
+        for (size_t steps = 0; taken.map != nullptr && steps <= taken.map->size(); ++steps)
+        {
+            const AwakeJumpMap::const_iterator found = taken.map->find(father);
+            if (found == taken.map->end())
+                return;
+            const AwakeJump& step = found->second;
+            visit(*father, fatherId, *step.child, step.childId, step.childIndex);
+            if (step.child == taken.target)
+                return;
+            father = step.child;
+            fatherId = step.childId;
+        }
+    }
+
+private:
+    struct Taken
+    {
+        Transform* from;
+        InstanceID fromId;
+        Transform* target;
+        std::shared_ptr<const AwakeJumpMap> map;
+        uint64_t spoils;
+        uint64_t fills;
+    };
+    Count m_Spoils;
+    Count m_Fills;
+    std::vector<Taken> m_Taken;
+    int m_Pending = -1;
+};
+
 // How an awake's change walk met a transform.
 enum class AwakeWalkMeeting : uint8_t
 {
@@ -713,6 +892,8 @@ enum class AwakeWalkMeeting : uint8_t
     // Below a component that took the move over: the walk may leave some
     // of its children out, so what it found says nothing of them.
     kTakenOver,
+    // Jumped from: the next entry deeper is the jump's target.
+    kJumped,
 };
 
 // A transform met by an awake's change walk, in the order met.
@@ -721,8 +902,11 @@ struct AwakeWalkEntry
     Transform* transform;
     uint32_t depth;
     AwakeWalkMeeting meeting;
+    // Entered, and its children walked.
+    bool walkedBelow;
 };
 
+// Whether the transform itself (for a passed one: its subtree) is quiet.
 bool QuietAfterWalk(const AwakeWalkEntry& entry, const TransformWalkMemo& quiet)
 {
     const Transform& transform = *entry.transform;
@@ -733,51 +917,76 @@ bool QuietAfterWalk(const AwakeWalkEntry& entry, const TransformWalkMemo& quiet)
         case AwakeWalkMeeting::kEntered:
             // Read now, not when met: a later handler of the walk may have
             // cached its matrix, written its bits or added a listener.
-            return !transform.HasChangeInterest() && transform.GetPendingMask() == 0 &&
+            return entry.walkedBelow && !transform.HasChangeInterest() && transform.GetPendingMask() == 0 &&
                    !transform.HasValidMatrixCache();
         case AwakeWalkMeeting::kTakenOver:
+        case AwakeWalkMeeting::kJumped:
             break;
     }
     return false;
 }
 
-// Learns every transform of a finished walk whose whole subtree is quiet.
-// The entries come fathers before children, a subtree being the entries
-// after its top that lie deeper than it.
-void LearnQuietSubtrees(const std::vector<AwakeWalkEntry>& entries, TransformWalkMemo& quiet)
+// Learns every transform of a finished walk whose whole subtree is quiet,
+// and every one it entered that a jump can pass. The entries come fathers
+// before children, a subtree being the entries after its top that lie
+// deeper than it.
+void LearnAwakeWalk(const std::vector<AwakeWalkEntry>& entries, TransformWalkMemo& quiet, AwakeJumpMemo& jumps)
 {
     struct Open
     {
-        Transform* transform;
-        uint32_t depth;
+        const AwakeWalkEntry* entry;
+        bool selfQuiet;
         bool allQuiet;
+        // The children whose subtrees are not quiet, the last of them and
+        // where a walk reaching it would jump to.
+        int unquiet;
+        Transform* unquietChild;
+        Transform* unquietTarget;
     };
     std::vector<Open> open;
     open.reserve(entries.size());
-    const auto close = [&open, &quiet]() {
+    const auto close = [&open, &quiet, &jumps]() {
         const Open done = open.back();
         open.pop_back();
+        Transform& transform = *done.entry->transform;
         if (done.allQuiet)
-            quiet.Learn(*done.transform);
-        else if (!open.empty())
-            open.back().allQuiet = false;
+        {
+            quiet.Learn(transform);
+            return;
+        }
+        Transform* target = &transform;
+        if (done.entry->meeting == AwakeWalkMeeting::kJumped)
+        {
+            if (const AwakeJump* known = jumps.Find(transform))
+                target = known->target;
+        }
+        else if (done.entry->meeting == AwakeWalkMeeting::kEntered && done.selfQuiet && done.unquiet == 1)
+        {
+            const int slot = transform.FindChildSlot(done.unquietChild);
+            if (slot < transform.GetChildrenCount())
+            {
+                const InstanceID childId = done.unquietChild->GetInstanceID();
+                jumps.Learn(transform, {done.unquietChild, childId, static_cast<size_t>(slot), done.unquietTarget});
+                target = done.unquietTarget;
+            }
+        }
+        if (open.empty())
+            return;
+        Open& father = open.back();
+        father.allQuiet = false;
+        ++father.unquiet;
+        father.unquietChild = &transform;
+        father.unquietTarget = target;
     };
     for (const AwakeWalkEntry& entry : entries)
     {
-        while (!open.empty() && open.back().depth >= entry.depth)
+        while (!open.empty() && open.back().entry->depth >= entry.depth)
             close();
-        open.push_back({entry.transform, entry.depth, QuietAfterWalk(entry, quiet)});
+        const bool selfQuiet = QuietAfterWalk(entry, quiet);
+        open.push_back({&entry, selfQuiet, selfQuiet, 0, nullptr, nullptr});
     }
     while (!open.empty())
         close();
-}
-
-// Whether the walk went straight down to a listener: its every transform
-// is above that one, so none has a quiet subtree.
-bool EndsChainToListener(const std::vector<AwakeWalkEntry>& entries)
-{
-    return !entries.empty() && entries.back().depth + 1 == entries.size() &&
-           entries.back().meeting == AwakeWalkMeeting::kEntered && entries.back().transform->HasChangeInterest();
 }
 
 // The outermost awake walk of the thread records; those its handlers start
@@ -819,7 +1028,14 @@ void Transform::SendTransformChangedOnAwake(int mask)
 {
     s_ChangeWalkSerial.fetch_add(1, std::memory_order_relaxed);
     TransformWalkMemo& quiet = t_QuietSubtrees;
-    quiet.Refresh(QuietSubtreeSpoilCount(), CacheFillCount());
+    AwakeJumpMemo& jumps = t_AwakeJumps;
+    const auto refresh = [&quiet, &jumps]() {
+        const uint64_t spoils = QuietSubtreeSpoilCount();
+        const uint64_t fills = CacheFillCount();
+        quiet.Refresh(spoils, fills);
+        jumps.Refresh(spoils, fills);
+    };
+    refresh();
     // Only the subtree's own pending bits would reach the mask: none.
     if (quiet.Knows(*this))
         return;
@@ -839,8 +1055,9 @@ void Transform::SendTransformChangedOnAwake(int mask)
     bool closesLoop = false;
     // Nothing is learned before the walk ends: with nothing known yet
     // there is nothing to look up on the way.
-    const bool anyKnown = !quiet.KnowsNothing();
-    WalkDown(ChangeStep{mask, false, 0}, [&](Transform& transform, ChangeStep& step) {
+    const bool anyKnown = !quiet.KnowsNothing() || !jumps.KnowsNothing();
+    AwakeWalkJumps taken(&QuietSubtreeSpoilCount, &CacheFillCount);
+    const auto enter = [&](Transform& transform, ChangeStep& step) {
         const uint32_t depth = step.depth;
         step.depth = depth + 1;
         closesLoop = closesLoop || &transform == father;
@@ -849,30 +1066,42 @@ void Transform::SendTransformChangedOnAwake(int mask)
         if (anyKnown && &transform != this && !step.takenOver && (step.mask & kParentChanged) == 0)
         {
             // Handlers earlier on the walk may have spoiled what is known.
-            quiet.Refresh(QuietSubtreeSpoilCount(), CacheFillCount());
+            refresh();
             if (quiet.Knows(transform))
             {
                 if (record)
-                    entries.push_back({&transform, depth, AwakeWalkMeeting::kPassed});
+                    entries.push_back({&transform, depth, AwakeWalkMeeting::kPassed, false});
+                return false;
+            }
+            if (const AwakeJump* jump = jumps.Find(transform))
+            {
+                if (record)
+                    entries.push_back({&transform, depth, AwakeWalkMeeting::kJumped, false});
+                taken.Take(transform, *jump, jumps);
                 return false;
             }
         }
+        const size_t entry = entries.size();
         if (record)
             entries.push_back({&transform, depth,
-                               step.takenOver ? AwakeWalkMeeting::kTakenOver : AwakeWalkMeeting::kEntered});
-        return transform.EnterOnChangeWalk(step, *this);
-    });
+                               step.takenOver ? AwakeWalkMeeting::kTakenOver : AwakeWalkMeeting::kEntered, false});
+        const bool below = transform.EnterOnChangeWalk(step, *this);
+        // The walks the handlers start record nothing.
+        if (record)
+            entries[entry].walkedBelow = below;
+        return below;
+    };
+    WalkDown(ChangeStep{mask, false, 0}, enter, taken);
     if (!record)
         return;
     t_RecordingAwakeWalk = false;
     // The entries name live transforms only while nothing was freed and
-    // the links they were met by still hold. A walk straight down a chain
-    // to a listener leaves nothing quiet to learn.
-    if (!closesLoop && LinkWriteCount() == linkWritesBefore && !EndsChainToListener(entries))
+    // the links they were met by still hold.
+    if (!closesLoop && LinkWriteCount() == linkWritesBefore)
     {
         // What was known before may not hold after the handlers.
-        quiet.Refresh(QuietSubtreeSpoilCount(), CacheFillCount());
-        LearnQuietSubtrees(entries, quiet);
+        refresh();
+        LearnAwakeWalk(entries, quiet, jumps);
     }
     entries.clear();
     ArmQuietSubtreeSpoilers();

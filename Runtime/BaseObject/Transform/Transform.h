@@ -265,6 +265,10 @@ public:
     // Counts the change walks started by SendTransformChanged: a mark one
     // handler leaves for another handler of the same walk names its walk.
     static uint32_t GetChangeWalkSerial();
+    // How many transforms the change walks of this thread have entered (a
+    // subtree or a way passed as known to hold nothing counts nothing): what
+    // a walk costs, for the tests of how much work the walks do.
+    static uint64_t GetChangeWalkEnterCount();
     // Whether the plain moves of this transform's ancestors are passed by
     // its game object's components (every component hearing changes leaves
     // them), and whether one of them may take over the moves below.
@@ -318,8 +322,10 @@ private:
     // SendTransformChanged for an awake. A clone or an activation wakes every
     // transform of a hierarchy and each sends the change down its subtree;
     // subtrees an earlier awake left with nothing to hear or clear are
-    // passed, as long as no link was written, no listener added, no pending
-    // bit written and no matrix cached since.
+    // passed, and so are the levels of a way down with nothing but one such
+    // subtree below each (a chain above a listener), as long as no link was
+    // written, no listener added, no pending bit written and no matrix
+    // cached since.
     void SendTransformChangedOnAwake(int mask);
     // The count of those events but the matrices (which CacheFillCount has).
     static uint64_t QuietSubtreeSpoilCount();
@@ -353,6 +359,11 @@ private:
     // transforms or move them; a father's children are left once it went.
     template <class Step, class Enter>
     void WalkDown(Step step, Enter&& enter);
+    // The same walk, where `jumps` may send it on from a transform whose
+    // enter answered false straight to one further down, as if through
+    // the transforms between (see AwakeWalkJumps in Transform.cpp).
+    template <class Step, class Enter, class Jumps>
+    void WalkDown(Step step, Enter&& enter, Jumps& jumps);
     // The walks of SendPendingTransformChangesUnheard: with kApply false they
     // only check, with kApply true they clear what the notices would.
     template <bool kApply>
