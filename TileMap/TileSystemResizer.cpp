@@ -19,6 +19,9 @@ const char* const TileSystemResizer::kProgressTitle = "Resizing tile system";
 const char* const TileSystemResizer::kKeptPaintingOutsideText =
     "Brushes kept painting tiles outside the new area while it was erased; the last ones were erased without refreshing their "
     "neighbours.";
+const char* const TileSystemResizer::kSetUpWhileResizingText =
+    "The tile system was set up again while it was being resized: the chunks that set-up replaced are destroyed, and the "
+    "other objects they carried are kept under the tile system.";
 
 namespace
 {
@@ -67,6 +70,47 @@ void CheckNewSize(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chu
     if (int64_t{rows} * columns > limit || int64_t{chunkWidth} * chunkHeight > limit)
         Durnex::ThrowOutOfMemoryException();
 }
+
+// Destroys a chunk's object and its mesh object; the other objects it
+// carries stay, under the system.
+void DestroyChunkObjects(const Ref<Chunk>& chunk, const Ref<Transform>& systemTransform)
+{
+    if (Ref<ProceduralMesh> mesh = chunk->get_ProceduralMesh())
+        OrvelEngine::Object::DestroyImmediate(mesh->get_ownerGameObject());
+    Ref<Transform> chunkTransform = chunk->get_transform();
+    while (chunkTransform->get_childCount() > 0)
+        chunkTransform->GetChild(0)->set_parentTransform(systemTransform);
+    OrvelEngine::Object::DestroyImmediate(chunk->get_ownerGameObject());
+}
+
+// Whether the system's chunk array holds the chunk in the slot of its first cell.
+bool HoldsChunk(TileSystem& system, const Ref<Chunk>& chunk)
+{
+    if (system.Chunks.Get() == nullptr || system.ChunkWidth <= 0 || system.ChunkHeight <= 0 || chunk->FirstRow < 0 ||
+        chunk->FirstRow >= system.RowCount || chunk->FirstColumn < 0 || chunk->FirstColumn >= system.ColumnCount)
+        return false;
+    const int32_t index = system.ChunkIndexOf(chunk->FirstRow, chunk->FirstColumn);
+    return index >= 0 && index < system.Chunks->Length() && (*system.Chunks)[index].Get() == chunk.Get();
+}
+
+// A handler that set the system up again during the resize (Initialise,
+// from a progress display or a brush) gave it a new chunk array: the chunk
+// objects of the one replaced are left under the system, no array naming
+// them. They go as the old chunks do.
+void DestroyChunksLeftBehind(TileSystem& system, const Ref<Transform>& systemTransform)
+{
+    // From the last child: a chunk that goes leaves the earlier ones in
+    // place, and what it carried comes after them.
+    for (int32_t i = systemTransform->get_childCount() - 1; i >= 0; --i)
+    {
+        if (i >= systemTransform->get_childCount())
+            continue;
+        Ref<Chunk> chunk = systemTransform->GetChild(i)->GetComponent<Chunk>();
+        if (!chunk || HoldsChunk(system, chunk))
+            continue;
+        DestroyChunkObjects(chunk, systemTransform);
+    }
+}
 } // namespace
 
 void TileSystemResizer::Report(const char* message)
@@ -88,6 +132,8 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
     // display is cleared whatever ends the resize.
     RunWithProgressSwitch([&] {
         CheckNewSize(rows, columns, chunkWidth, chunkHeight);
+        // A handler may set the system up again meanwhile, replacing its chunk array.
+        const Ref<Durnex::Array<Ref<Chunk>>> chunksAtStart = system->Chunks;
         // Made first too: the surviving records' new places.
         Ref<Durnex::Array<Ref<TileData>>> grid = Durnex::Array<Ref<TileData>>::New(rows * columns);
         TotalSteps = static_cast<float>(rows + system->RowCount);
@@ -161,18 +207,16 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
         {
             for (const Ref<Chunk>& chunk : *system->Chunks)
             {
-                if (!chunk)
-                    continue;
-                if (Ref<ProceduralMesh> mesh = chunk->get_ProceduralMesh())
-                    OrvelEngine::Object::DestroyImmediate(mesh->get_ownerGameObject());
-                Ref<Transform> chunkTransform = chunk->get_transform();
-                while (chunkTransform->get_childCount() > 0)
-                    chunkTransform->GetChild(0)->set_parentTransform(systemTransform);
-                OrvelEngine::Object::DestroyImmediate(chunk->get_ownerGameObject());
+                if (chunk)
+                    DestroyChunkObjects(chunk, systemTransform);
             }
         }
+        const bool setUpBefore = system->Chunks.Get() != chunksAtStart.Get();
+        if (setUpBefore)
+            DestroyChunksLeftBehind(*system, systemTransform);
 
         system->Initialise(rows, columns, chunkWidth, chunkHeight, system->CellSize);
+        const Ref<Durnex::Array<Ref<Chunk>>> chunksMade = system->Chunks;
         const Vector3 localPosition = systemTransform->get_localPosition();
         systemTransform->set_position(system->WorldPositionOf(-rowOffset, -columnOffset, false));
 
@@ -186,6 +230,15 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
                 Ref<TileData> tile = (*grid)[i * columns + j];
                 if (tile.Get() == nullptr || tile->flags == 0)
                     continue;
+                // A set-up made meanwhile may have left the system fewer
+                // cells: a tile whose cell went is dropped with the others
+                // the set-up dropped, its object kept under the system.
+                if (i >= system->RowCount || j >= system->ColumnCount)
+                {
+                    if (tile->gameObject)
+                        tile->gameObject->get_transform()->set_parentTransform(systemTransform);
+                    continue;
+                }
                 if (tile->get_Procedural())
                     tile->set_Dirty(true);
                 system->SetTileRecord(i, j, tile);
@@ -197,6 +250,13 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
         }
         Report(kClosingText);
         bulk.End();
+        // The chunks replaced by a set-up made while the tiles were stored
+        // or finished (what they held is the set-up's to drop).
+        const bool setUpAfter = system->Chunks.Get() != chunksMade.Get();
+        if (setUpAfter)
+            DestroyChunksLeftBehind(*system, systemTransform);
+        if (setUpBefore || setUpAfter)
+            Debug::WriteWarningWithContext(Ref<System::Object>(Durnex::NewString(kSetUpWhileResizingText).Get()), system);
         if (!keepWorldPositions)
             systemTransform->set_localPosition(localPosition);
     });

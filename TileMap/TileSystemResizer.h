@@ -22,6 +22,8 @@ public:
     static const char* const kProgressTitle;
     // Warned when brushes kept painting outside the new area as its tiles were erased.
     static const char* const kKeptPaintingOutsideText;
+    // Warned when a handler set the system up again while it was resized.
+    static const char* const kSetUpWhileResizingText;
 
     static void Resize(Durnex::Ref<TileSystem> system, int32_t rows, int32_t columns, int32_t rowOffset, int32_t columnOffset,
                        int32_t chunkWidth, int32_t chunkHeight, bool keepWorldPositions);

@@ -60,6 +60,27 @@ public:
     }
 };
 
+// Hooks whose progress display, at one step of a resize, sets the system up
+// again (as a tool resetting the map from its progress window may): a grid
+// of SetUpSize x SetUpSize cells in chunks of SetUpChunk x SetUpChunk.
+class ResizeSettingUpHooks : public EditorHooks
+{
+public:
+    Ref<TileSystem> Target;
+    Ref<System::String> AtStep;
+    int32_t SetUpSize;
+    int32_t SetUpChunk;
+
+    void ShowProgress(Ref<System::String>, Ref<System::String> message, float) override
+    {
+        if (!Target || Durnex::StringToUtf8(message) != Durnex::StringToUtf8(AtStep))
+            return;
+        Ref<TileSystem> system = Target;
+        Target = nullptr;
+        system->Initialise(SetUpSize, SetUpSize, SetUpChunk, SetUpChunk, system->CellSize);
+    }
+};
+
 class StrippingAndResizingTest : public TileSceneFixture
 {
 protected:
@@ -75,6 +96,14 @@ protected:
                 .Field("SproutRow", &ResizeSproutingBrush::SproutRow)
                 .Field("SproutColumn", &ResizeSproutingBrush::SproutColumn)
                 .Field("SproutBrush", &ResizeSproutingBrush::SproutBrush)
+                .Build();
+        if (Durnex::ClassOf<ResizeSettingUpHooks>() == nullptr)
+            Durnex::ClassBuilder<ResizeSettingUpHooks>(Durnex::FindOpenImage(kTileMapImageName), "Tests", "ResizeSettingUpHooks")
+                .Parent<EditorHooks>()
+                .Field("Target", &ResizeSettingUpHooks::Target)
+                .Field("AtStep", &ResizeSettingUpHooks::AtStep)
+                .Field("SetUpSize", &ResizeSettingUpHooks::SetUpSize)
+                .Field("SetUpChunk", &ResizeSettingUpHooks::SetUpChunk)
                 .Build();
     }
     void TearDown() override
@@ -391,6 +420,103 @@ TEST_F(StrippingAndResizingTest, TilesABrushPaintsOutsideTheNewAreaWhileItIsEras
         EXPECT_EQ(m_Log->CountContaining(TileSystemResizer::kKeptPaintingOutsideText), c.warned ? 1u : 0u);
         EXPECT_TRUE(Errors().empty());
     }
+}
+
+// A handler may set the system up again in the middle of a resize: the
+// chunk objects the set-up replaced, the old ones or those the resize made,
+// are destroyed all the same (with one warning), and the tiles whose
+// records the set-up left a cell for are stored in it. The objects of the
+// tiles whose records it dropped stay under the system.
+TEST_F(StrippingAndResizingTest, ASetUpByAHandlerDuringAResizeLeavesNoChunkObjectBehind)
+{
+    struct Case
+    {
+        const char* step;
+        int32_t setUpSize;
+        int32_t setUpChunk;
+        bool kept[2]; // the tiles painted at (0, 0) and (3, 3), at (2, 2) and (5, 5) after the resize
+    };
+    const Case cases[] = {
+        {"Erasing the tiles outside the new area...", 6, 3, {false, false}},
+        {"Collecting the tiles that stay...", 6, 3, {false, false}},
+        {"Detaching tile objects...", 6, 3, {true, true}},
+        // Before the first row is stored: the tiles go to the set-up's chunks where it has their cells.
+        {"Storing the tiles in their new chunks...", 6, 3, {true, true}},
+        {"Storing the tiles in their new chunks...", 4, 2, {true, false}},
+        {"Finishing the tiles...", 6, 3, {false, false}},
+    };
+    Ref<TilesetBrush> brush = MakeBrush(1, false);
+    // Progress is shown in the editor outside play only.
+    Engine().editor = true;
+    Engine().playing = false;
+    Ref<ResizeSettingUpHooks> hooks;
+    Script([&] {
+        hooks = Durnex::New<ResizeSettingUpHooks>();
+        EditorHooks::set_Current(hooks);
+    });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.step) + " " + std::to_string(c.setUpSize));
+        m_Log->Clear();
+        Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+        Ref<TileData> tiles[2];
+        std::vector<Ref<E::GameObject>> oldChunks;
+        Script([&] {
+            tiles[0] = brush->Paint(system, 0, 0);
+            tiles[1] = brush->Paint(system, 3, 3);
+            for (const Ref<Chunk>& chunk : *system->Chunks)
+                if (chunk)
+                    oldChunks.push_back(chunk->get_ownerGameObject());
+            hooks->Target = system;
+            hooks->AtStep = S(c.step);
+            hooks->SetUpSize = c.setUpSize;
+            hooks->SetUpChunk = c.setUpChunk;
+            TileSystemResizer::Resize(system, 6, 6, 2, 2, 3, 3, false);
+        });
+        ASSERT_EQ(oldChunks.size(), 2u);
+        for (const Ref<E::GameObject>& chunk : oldChunks)
+            EXPECT_FALSE(Alive(Ref<E::Object>(chunk))) << "an old chunk object is left in the scene";
+        Script([&] {
+            EXPECT_FALSE(static_cast<bool>(hooks->Target)) << "the set-up was made";
+            EXPECT_EQ(system->CountTiles(), (c.kept[0] ? 1 : 0) + (c.kept[1] ? 1 : 0));
+            int32_t held = 0;
+            for (const Ref<Chunk>& chunk : *system->Chunks)
+                held += chunk ? 1 : 0;
+            int32_t chunkObjects = 0;
+            Ref<E::Transform> systemTransform = system->get_transform();
+            for (int32_t i = 0; i < systemTransform->get_childCount(); ++i)
+            {
+                Ref<Chunk> chunk = systemTransform->GetChild(i)->GetComponent<Chunk>();
+                if (!chunk)
+                    continue;
+                ++chunkObjects;
+                EXPECT_EQ(system->GetChunk(chunk->FirstRow, chunk->FirstColumn).Get(), chunk.Get())
+                    << "a chunk object the system does not hold";
+            }
+            EXPECT_EQ(chunkObjects, held);
+            const TileIndex cells[2] = {{2, 2}, {5, 5}};
+            for (int i = 0; i < 2; ++i)
+            {
+                const Ref<TileData>& tile = tiles[i];
+                ASSERT_TRUE(static_cast<bool>(tile->gameObject)) << "a tile's object went";
+                Ref<E::Transform> father = tile->gameObject->get_transform()->get_parentTransform();
+                if (c.kept[i])
+                {
+                    EXPECT_EQ(system->GetTile(cells[i]).Get(), tile.Get());
+                    EXPECT_EQ(father.Get(), system->GetChunk(cells[i])->get_transform().Get());
+                }
+                else
+                {
+                    EXPECT_EQ(father.Get(), systemTransform.Get()) << "tile " << i;
+                }
+            }
+        });
+        EXPECT_EQ(m_Log->CountContaining(TileSystemResizer::kSetUpWhileResizingText), 1u);
+        EXPECT_TRUE(Errors().empty());
+    }
+    Script([&] { EditorHooks::set_Current(nullptr); });
+    Engine().editor = false;
+    Engine().playing = true;
 }
 
 // A size the new grid cannot take raises before anything changes: the
