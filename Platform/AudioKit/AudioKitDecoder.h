@@ -37,7 +37,13 @@ public:
 
     // Raised to end the waits for data that has not arrived.
     const std::atomic<bool>* stop = nullptr;
-    int patienceMs = 10000;
+    // How long a read waits for bytes that have not arrived before it answers
+    // kAudioKitErrNotReady with the frames it decoded (an MPEG frame begun is
+    // waited for as long as kLongPatienceMs: its bytes cannot be read again).
+    // A stream over a download still arriving waits only briefly, so that the
+    // mixer plays what has been decoded while the rest is awaited.
+    static constexpr int kLongPatienceMs = 10000;
+    int patienceMs = kLongPatienceMs;
     // Set before Open: take the exact length even where that costs a pass
     // over the data.
     bool accurateLength = false;

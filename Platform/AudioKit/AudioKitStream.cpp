@@ -20,6 +20,12 @@ bool FinallyEnded(const AudioKitStream* stream)
 // as the network takes.
 constexpr int kOpenWaitMs = 50;
 
+// How long a read of an open stream over the caller's file callbacks (a
+// download, perhaps still arriving) waits for bytes before the frames decoded
+// so far are handed to the mixer; the thread then reads on. Local data never
+// keeps a read waiting, so its decoding is the same whatever this is.
+constexpr int kArrivingReadWaitMs = 20;
+
 // The stream thread: opens the source (the caller's file callbacks run here),
 // then keeps the ring filled ahead of the mixer.
 void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCreateSoundInfo info, bool accurateLength)
@@ -32,8 +38,13 @@ void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCrea
     if (result == kAudioKitOk)
         result = AudioKitCreateDecoder(*stream->source, suggestedType, raw, &info, &stream->stop, &decoder, accurateLength);
     // Once open, the stream thread alone waits for the data: a read waits as
-    // long as its patience, while the mixer plays what has been decoded.
+    // long as its patience, while the mixer plays what has been decoded. A
+    // read waiting for bytes still on their way stops after a short wait and
+    // hands over what it decoded: a whole chunk of a slow download would take
+    // far longer to come than the mixer can wait.
     stream->source->UnlimitWaits();
+    if (decoder && dynamic_cast<AudioKitCallbackByteSource*>(stream->source))
+        decoder->patienceMs = kArrivingReadWaitMs;
     // The ring and the decode chunk: a stream the allocator refuses them fails
     // to open as one whose decoder it refuses.
     const uint64_t capacityFrames = std::max<uint64_t>(stream->decodeFrames * 2, 8192);
