@@ -1,6 +1,7 @@
 #include "Runtime/Misc/NativeMessageQueue.h"
 #include <cstring>
 #include <new>
+#include <string>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/ComponentSearch.h"
@@ -61,6 +62,27 @@ ScriptingObjectPtr ToScriptArgument(const NativeMessageValue& value)
         default: return nullptr;
     }
 }
+
+// A counted name may hold a NUL; cut there it would name another object or
+// method than the sender's, so such a name names nothing.
+bool HoldsNul(const MessageString& text)
+{
+    return std::memchr(text.c_str(), '\0', text.size()) != nullptr;
+}
+
+// The name as a console line shows it, each NUL written as \0.
+std::string Shown(const MessageString& text)
+{
+    std::string shown;
+    for (uint32_t i = 0; i < text.size(); ++i)
+    {
+        if (text.c_str()[i] == '\0')
+            shown += "\\0";
+        else
+            shown += text.c_str()[i];
+    }
+    return shown;
+}
 } // namespace
 
 MessageString::MessageString(const char* text)
@@ -120,24 +142,40 @@ size_t NativeMessageQueue::GetPendingCount() const
 
 void NativeMessageQueue::Deliver(const NativeMessage& message)
 {
-    Transform* transform = FindTransformFromRoot(message.objectName.c_str());
+    Transform* transform = HoldsNul(message.objectName) ? nullptr : FindTransformFromRoot(message.objectName.c_str());
     GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
     if (gameObject == nullptr)
     {
-        ConsolePrint("SendMessage: object %s not found!\n", message.objectName.c_str());
+        ConsolePrint("SendMessage: object %s not found!\n", Shown(message.objectName).c_str());
         return;
     }
-    ScriptingObjectPtr argument = ToScriptArgument(message.value);
-    if (!SendScriptMessage(*gameObject, message.methodName.c_str(), argument))
+    const bool delivered = !HoldsNul(message.methodName) &&
+                           SendScriptMessage(*gameObject, message.methodName.c_str(), ToScriptArgument(message.value));
+    if (!delivered)
     {
         ConsolePrint("SendMessage: object %s does not have receiver for function %s!\n", message.objectName.c_str(),
-                     message.methodName.c_str());
+                     Shown(message.methodName).c_str());
     }
 }
 
 void NativeMessageQueue::Dispatch()
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    // A nested pass would deliver the message being delivered again and
+    // remove what the outer pass still counts as queued.
+    if (m_Dispatching)
+    {
+        ErrorString("SendMessage: the native message queue cannot be dispatched from inside a delivery");
+        return;
+    }
+    struct PassGuard
+    {
+        bool& dispatching;
+        explicit PassGuard(bool& flag) : dispatching(flag) { dispatching = true; }
+        ~PassGuard() { dispatching = false; }
+        PassGuard(const PassGuard&) = delete;
+        PassGuard& operator=(const PassGuard&) = delete;
+    } guard(m_Dispatching);
     // The length is read again after every message: a handler's post on this
     // thread joins the same pass, up to the bound.
     size_t delivered = 0;

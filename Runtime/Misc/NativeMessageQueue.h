@@ -45,6 +45,8 @@ struct NativeMessageValue
     std::vector<NativeMessageValue> listValue;
 };
 
+// The names are whole counted texts: one that holds a NUL names no object or
+// method (the message is not delivered, as for a name nothing has).
 struct NativeMessage
 {
     MessageString objectName;
@@ -68,7 +70,9 @@ public:
     // Appends copies of the messages under the lock.
     void Enqueue(const NativeMessage* messages, int count);
     // Main thread, once per frame: delivers the queued messages (and the ones
-    // a handler posts meanwhile) up to the pass bound, then removes them.
+    // a handler posts meanwhile) up to the pass bound, then removes them. A
+    // call from inside a delivery is refused with a logged error: the pass
+    // under way delivers what is queued.
     void Dispatch();
 
     size_t GetPendingCount() const;
@@ -79,6 +83,9 @@ private:
 
     mutable std::recursive_mutex m_Mutex;
     std::vector<NativeMessage> m_Messages;
+    // Set while a pass delivers (under m_Mutex, so only the delivering thread
+    // can see it set).
+    bool m_Dispatching = false;
 };
 
 // Posts one text message; null names and payload give no text. Any thread.

@@ -165,6 +165,41 @@ TEST_F(NativeMessageQueueTest, MissingObjectsAndReceiversPrintOneLineEach)
     }
 }
 
+// Counted names reach the queue whole: one that holds a NUL names no object
+// or method (cut at the NUL it would reach "Manager" or "TakeString").
+TEST_F(NativeMessageQueueTest, ANameHoldingANulNamesNothing)
+{
+    MakeNamedReceiver("Manager");
+    struct Case
+    {
+        MessageString object;
+        MessageString method;
+        const char* line;
+    };
+    const Case cases[] = {
+        {MessageString("Manager\0Other", 13), MessageString("TakeString"),
+         "SendMessage: object Manager\\0Other not found!\n"},
+        {MessageString("\0", 1), MessageString("TakeString"), "SendMessage: object \\0 not found!\n"},
+        {MessageString("Manager"), MessageString("TakeString\0Other", 16),
+         "SendMessage: object Manager does not have receiver for function TakeString\\0Other!\n"},
+    };
+    for (const Case& c : cases)
+    {
+        m_Log->Clear();
+        Calls().clear();
+        NativeMessage message;
+        message.objectName = c.object;
+        message.methodName = c.method;
+        message.value.kind = NativeMessageValue::kText;
+        message.value.stringValue = MessageString("x");
+        NativeMessageQueue::Get().Enqueue(&message, 1);
+        NativeMessageQueue::Get().Dispatch();
+        EXPECT_EQ(ConsoleLines(), std::vector<std::string>{c.line});
+        EXPECT_TRUE(Calls().empty()) << ::testing::PrintToString(Texts(Calls()));
+        EXPECT_EQ(NativeMessageQueue::Get().GetPendingCount(), 0u);
+    }
+}
+
 TEST_F(NativeMessageQueueTest, EveryScriptOfTheObjectReceivesIt)
 {
     DurnexBehaviour* first = MakeNamedReceiver("Manager");
@@ -205,6 +240,35 @@ TEST_F(NativeMessageQueueTest, APostDuringDeliveryArrivesInTheSameFrame)
     NativeMessageQueue::Get().Dispatch();
     EXPECT_EQ(Texts(CallsOf(manager)), std::vector<std::string>{"TakeString:posted by a handler"});
     EXPECT_EQ(NativeMessageQueue::Get().GetPendingCount(), 0u);
+}
+
+// A handler that dispatches the queue itself (a native plugin running its
+// own pump) is refused: the pass under way delivers every message once, in
+// posting order, and empties the queue.
+TEST_F(NativeMessageQueueTest, ADispatchFromInsideADeliveryIsRefusedAndNothingIsRepeated)
+{
+    DurnexBehaviour* manager = MakeNamedReceiver("Manager");
+    DurnexBehaviour* pump = MakeScripted("Destroyer");
+    OnDestroyRequest() = [](int32_t) {
+        EngineSendMessage("Manager", "TakeString", "posted by the pump");
+        NativeMessageQueue::Get().Dispatch();
+    };
+    EngineSendMessage("Destroyer", "Ping", "");
+    EngineSendMessage("Manager", "TakeString", "A");
+    EngineSendMessage("Manager", "TakeString", "B");
+    NativeMessageQueue::Get().Dispatch();
+    OnDestroyRequest() = nullptr;
+
+    EXPECT_EQ(CallsOf(pump).size(), 1u);
+    EXPECT_EQ(Texts(CallsOf(manager)),
+              (std::vector<std::string>{"TakeString:A", "TakeString:B", "TakeString:posted by the pump"}));
+    const std::string refusal = "SendMessage: the native message queue cannot be dispatched from inside a delivery";
+    EXPECT_EQ(m_Log->Errors(), std::vector<std::string>{refusal});
+    EXPECT_EQ(NativeMessageQueue::Get().GetPendingCount(), 0u);
+    // The refused pass left the queue usable.
+    EngineSendMessage("Manager", "TakeString", "C");
+    NativeMessageQueue::Get().Dispatch();
+    EXPECT_EQ(CallsOf(manager).size(), 4u);
 }
 
 TEST_F(NativeMessageQueueTest, AThrowingHandlerIsLoggedAndNothingIsLostOrRepeated)
