@@ -60,8 +60,10 @@ PreloadManager::PreloadManager() : m_Work(std::make_unique<Semaphore>()), m_Slee
 
 PreloadManager::~PreloadManager()
 {
-    if (!m_Stopped)
-        Stop();
+    // Also when stopped already: what was queued since (a load a quitting
+    // script started) is dropped here, its cleanup run and its reference
+    // released. Nothing is running then, so only that part does anything.
+    Stop();
 }
 
 float PreloadManager::IntegrationBudgetSeconds(int32_t threadPriority)

@@ -28,7 +28,7 @@ public:
     static constexpr size_t kThreadTempAllocatorSize = 256 * 1024;
 
     PreloadManager();
-    // Stops the manager first, unless it was stopped already.
+    // Stops the manager first; one stopped already drops what was queued since.
     ~PreloadManager();
     PreloadManager(const PreloadManager&) = delete;
     PreloadManager& operator=(const PreloadManager&) = delete;

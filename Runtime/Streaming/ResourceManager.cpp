@@ -60,11 +60,14 @@ const ResourceManagerDependency* ResourceManager::FindDependencyEntry(InstanceID
     return &*found;
 }
 
-void ResourceManager::PreloadListedDependencies(InstanceID id) const
+bool ResourceManager::PreloadListedDependencies(InstanceID id) const
 {
     // Most assets have no dependency entry: nothing to walk.
     if (FindDependencyEntry(id) == nullptr)
-        return;
+        return true;
+    // The frames point into this manager's lists: once a load's log line has
+    // let the script log handler destroy the manager, the walk ends.
+    const ObjectLifeCheck managerLife(*this);
     std::unordered_set<InstanceID> visited;
     // Depth first, as a recursion would go, without its stack depth: each
     // frame is an entry and the next of its dependencies to visit.
@@ -94,8 +97,11 @@ void ResourceManager::PreloadListedDependencies(InstanceID id) const
         }
         const InstanceID dependency = frame.entry->m_Dependencies[frame.next++].GetInstanceID();
         ObjectFromInstanceId(dependency);
+        if (!managerLife.IsAlive())
+            return false;
         enter(dependency);
     }
+    return true;
 }
 
 ResourceManager* ResourceManagerInstance()

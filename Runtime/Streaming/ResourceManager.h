@@ -53,12 +53,13 @@ public:
 
     // Loads every asset the asset `id` needs, depth first, each before the
     // assets it needs in turn, each once however often it is named (cycles
-    // included). Nothing for an asset without a dependency entry.
-    void PreloadDependencies(InstanceID id) const
+    // included). Nothing for an asset without a dependency entry. False when
+    // the manager is gone after it (a load may log, and the script log
+    // handler may destroy the manager): it must not be touched then.
+    bool PreloadDependencies(InstanceID id) const
     {
         // Inline: most managers list no dependencies, and every load asks.
-        if (!m_DependentAssets.empty())
-            PreloadListedDependencies(id);
+        return m_DependentAssets.empty() || PreloadListedDependencies(id);
     }
 
     const Container& GetContainer() const { return m_Container; }
@@ -80,7 +81,7 @@ public:
 private:
     const ResourceManagerDependency* FindDependencyEntry(InstanceID id) const;
     void SortDependentAssets();
-    void PreloadListedDependencies(InstanceID id) const;
+    bool PreloadListedDependencies(InstanceID id) const;
 
     DependentAssets m_DependentAssets;
     Container m_Container;

@@ -12,16 +12,22 @@ ScriptingObjectPtr LoadFromEntries(const ResourceManager& resources, const Resou
                                    ScriptingObjectPtr type)
 {
     ScriptClass requested = GetScriptClassFromTypeObject(type);
+    // The range lies in the manager's container: a load that logs lets the
+    // script log handler destroy the manager, and the walk ends with it.
+    const ObjectLifeCheck resourcesLife(resources);
     for (auto entry = range.first; entry != range.second; ++entry)
     {
         const InstanceID id = entry->second.GetInstanceID();
         Object* asset = ObjectFromInstanceId(id);
+        if (!resourcesLife.IsAlive())
+            return nullptr;
         if (asset == nullptr)
             continue;
         // A dependency's load may log, and the script log handler may
         // destroy the asset meanwhile: it is not handed out then.
         const ObjectLifeCheck assetLife(*asset);
-        resources.PreloadDependencies(id);
+        if (!resources.PreloadDependencies(id))
+            return nullptr;
         if (!assetLife.IsAlive())
             continue;
         ScriptingObjectPtr scriptObject = GetOrCreateScriptObject(asset);

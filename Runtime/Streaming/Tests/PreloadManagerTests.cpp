@@ -497,6 +497,28 @@ TEST_F(PreloadManagerTest, StopFinishesTheCurrentOperationAndDropsTheQueuedOnes)
     EXPECT_FALSE(m_Manager->IsBusy());
 }
 
+// A load a script starts once the manager has stopped (while the player
+// quits) never runs: the manager going drops it, its cleanup run and its
+// reference released, as the stop drops what is queued.
+TEST_F(PreloadManagerTest, AnOperationQueuedAfterTheStopIsDroppedWhenTheManagerGoes)
+{
+    m_Manager->Stop();
+    bool deleted = false;
+    auto* late = new RecordingOperation(m_Log, {"late"}, &deleted);
+    m_Callbacks.push_back(std::make_unique<CallbackRecord>(CallbackRecord{&m_Log, "late"}));
+    late->SetCompletionCallback(&RecordCompletion, Target(), m_Callbacks.back().get(), &RecordCleanup);
+    m_Manager->AddOperation(late);
+    late->RemoveReference(); // the manager's is the last one
+    m_Manager->UpdateOnMainThread();
+    EXPECT_FALSE(m_Manager->LoadingThread().IsRunning()) << "a stopped manager starts no thread";
+    EXPECT_FALSE(deleted);
+
+    m_Manager.reset();
+
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(m_Log.Events(), (std::vector<std::string>{"cleanup late"}));
+}
+
 // The script let go of a load whose activation it had not allowed: the load
 // keeps waiting (and what is queued behind it with it) until the stop
 // forces it; only the manager's reference keeps it alive meanwhile.

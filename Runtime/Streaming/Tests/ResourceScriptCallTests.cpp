@@ -182,6 +182,69 @@ TEST_F(ResourceScriptCall, AnAssetTheLogHandlerDestroysWhileItsDependenciesLoadI
     EXPECT_EQ(IdOf(found), RowInstanceId(kFontRow));
 }
 
+// The script log handler may also destroy the resource manager itself when
+// an asset of a path or one of its dependencies logs its read: the walk over
+// the manager's entries and dependency lists ends there, nothing is handed
+// out and nothing further loads.
+TEST_F(ResourceScriptCall, AManagerTheLogHandlerDestroysMidLoadEndsTheLoad)
+{
+    ASSERT_NE(m_Call, nullptr);
+    // Two objects stored cut short: each logs at its first read only.
+    const std::string brokenFile = m_Bundle.File("Data/broken.assets");
+    SerializedFileWriter writer;
+    for (const int32_t row : {5, 6})
+        writer.AddObject(row, static_cast<int16_t>(ClassNameToId("Material")), std::vector<uint8_t>());
+    ASSERT_TRUE(writer.WriteFile(brokenFile));
+    const InstanceID brokenAsset = m_Manager->InstanceIdFromPathAndPathId(brokenFile, 5);
+    const InstanceID brokenDependency = m_Manager->InstanceIdFromPathAndPathId(brokenFile, 6);
+    const InstanceID texture = RowInstanceId(kTextureRow);
+    const InstanceID material = RowInstanceId(kMaterialRow);
+    const InstanceID font = RowInstanceId(kFontRow);
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<std::string, StreamedReference>> container;
+        std::vector<std::pair<StreamedReference, std::vector<StreamedReference>>> dependentAssets;
+    } cases[] = {
+        // The path's first asset is the broken one; the next would load.
+        {"asset", {{"atlas", ById(brokenAsset)}, {"atlas", ById(material)}}, {}},
+        // The broken dependency first, then one the walk would go on to.
+        {"dependency",
+         {{"atlas", ById(texture)}, {"atlas", ById(font)}},
+         {{ById(texture), {ById(brokenDependency), ById(material)}}}},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        if (ResourceManagerInstance() == nullptr)
+        {
+            m_Resources = static_cast<ResourceManager*>(
+                CreateObjectOfClass(ResourceManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            ASSERT_NE(m_Resources, nullptr);
+            SetManagerInContext(kResourceManagerSlot, m_Resources);
+        }
+        if (Object* loaded = FindLiveObject(material))
+            DestroyObjectImmediate(loaded);
+        ResourceManagerStream stream;
+        stream.container = entry.container;
+        stream.dependentAssets = entry.dependentAssets;
+        Fill(stream);
+        const InstanceID resources = m_Resources->GetInstanceID();
+        SetScriptLogCallback(&DestroyAtFirstDependencyError, false);
+        g_DestroyedAtDependencyError = resources;
+
+        ScriptingObjectPtr found = m_Call(NewScriptString("atlas"), EngineType("Object"));
+
+        SetScriptLogCallback(nullptr, false);
+        EXPECT_EQ(g_DestroyedAtDependencyError, 0) << "the broken read logged";
+        g_DestroyedAtDependencyError = 0;
+        EXPECT_EQ(FindLiveObject(resources), nullptr);
+        EXPECT_EQ(ResourceManagerInstance(), nullptr);
+        EXPECT_EQ(found, nullptr);
+        EXPECT_EQ(FindLiveObject(material), nullptr) << "the walk ended with its manager";
+    }
+}
+
 TEST_F(ResourceScriptCall, GivesAGameObjectsFirstComponentOfTheType)
 {
     ASSERT_NE(m_Call, nullptr);
