@@ -192,7 +192,8 @@ def page(root):
 
     out += ["## Stand-in libraries", ""]
     out += wrap("Each stands in, through a seam its module declares, for what is not built or not linked where it "
-                "is used; only the modules named link it (the player through `Runtime/Misc`).")
+                "is used; only the modules named link it, in their tests, benchmarks or programs (a stand-in for a "
+                "subsystem not built yet would be linked by the player through `Runtime/Misc`).")
     out.append("")
     for library, folder, headers, users in stub_libraries(root, folders):
         linked = ", ".join("`%s`" % u for u in users) if users else "nothing"
