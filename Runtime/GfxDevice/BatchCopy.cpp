@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/BatchCopy.h"
+#include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -33,11 +34,22 @@ size_t AppendStripIndices(uint16_t* destination, size_t position, const uint16_t
     return position;
 }
 
-size_t AppendIndicesWithOffset(uint16_t* destination, size_t destinationCount, const uint16_t* source, size_t byteOffset,
-                               size_t count, uint32_t firstVertex, uint32_t baseVertex, bool strip)
+namespace
+{
+// The one copy loop of both forms; the checked one also keeps the largest
+// distance of an index from firstVertex in 16 bits (an index below it wraps
+// to one at least 65536 - firstVertex), so the range check costs one
+// comparison per index.
+template <bool kChecked>
+size_t CopyOffsetIndices(uint16_t* destination, size_t destinationCount, const uint16_t* source, size_t byteOffset,
+                         size_t count, uint32_t firstVertex, uint32_t vertexCount, uint32_t baseVertex, bool strip)
 {
     if (count == 0)
         return 0;
+    // A 16-bit index reaches no vertex from 65536 on.
+    if (kChecked && firstVertex > 0xFFFFu)
+        return kBatchIndexOutOfRange;
+    const uint32_t reachable = kChecked ? std::min(vertexCount, 0x10000u - firstVertex) : 0;
     const uint16_t* from = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(source) + byteOffset);
     const uint16_t delta = static_cast<uint16_t>(baseVertex - firstVertex);
     uint16_t* const start = destination + destinationCount;
@@ -48,8 +60,16 @@ size_t AppendIndicesWithOffset(uint16_t* destination, size_t destinationCount, c
         out[1] = static_cast<uint16_t>(from[0] + delta);
         out += 2;
     }
+    const uint16_t first = static_cast<uint16_t>(firstVertex);
+    uint16_t farthest = 0;
     for (size_t i = 0; i < count; ++i)
+    {
         out[i] = static_cast<uint16_t>(from[i] + delta);
+        if (kChecked)
+            farthest = std::max(farthest, static_cast<uint16_t>(from[i] - first));
+    }
+    if (kChecked && farthest >= reachable)
+        return kBatchIndexOutOfRange;
     out += count;
     if (strip && (count & 1))
     {
@@ -57,6 +77,22 @@ size_t AppendIndicesWithOffset(uint16_t* destination, size_t destinationCount, c
         ++out;
     }
     return static_cast<size_t>(out - start);
+}
+} // namespace
+
+size_t AppendIndicesWithOffset(uint16_t* destination, size_t destinationCount, const uint16_t* source, size_t byteOffset,
+                               size_t count, uint32_t firstVertex, uint32_t baseVertex, bool strip)
+{
+    return CopyOffsetIndices<false>(destination, destinationCount, source, byteOffset, count, firstVertex, 0,
+                                    baseVertex, strip);
+}
+
+size_t AppendIndicesWithOffset(uint16_t* destination, size_t destinationCount, const uint16_t* source, size_t byteOffset,
+                               size_t count, uint32_t firstVertex, uint32_t vertexCount, uint32_t baseVertex,
+                               bool strip)
+{
+    return CopyOffsetIndices<true>(destination, destinationCount, source, byteOffset, count, firstVertex, vertexCount,
+                                   baseVertex, strip);
 }
 
 namespace
@@ -157,7 +193,7 @@ void TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, cons
     }
 }
 
-void CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* destinationIndices, const Matrix4x4f& matrix,
+bool CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* destinationIndices, const Matrix4x4f& matrix,
                                  const uint8_t* sourceVertices, uint32_t vertexCount, const uint16_t* sourceIndices,
                                  uint32_t indexCount, uint32_t stride, uint32_t baseVertex)
 {
@@ -172,8 +208,13 @@ void CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* destina
         if (stride > 12)
             std::memcpy(out + 12, in + 12, stride - 12);
     }
+    uint32_t highest = 0;
     for (uint32_t i = 0; i < indexCount; ++i)
+    {
         destinationIndices[i] = static_cast<uint16_t>(sourceIndices[i] + baseVertex);
+        highest = std::max(highest, static_cast<uint32_t>(sourceIndices[i]));
+    }
+    return indexCount == 0 || highest < vertexCount;
 }
 
 namespace
@@ -229,11 +270,18 @@ void CopyTintedSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, co
 #endif
 }
 
-void OffsetSpriteIndices(uint16_t* destination, const uint16_t* source, uint32_t count, uint32_t baseVertex)
+// False when an index names a vertex past vertexCount.
+bool OffsetSpriteIndices(uint16_t* destination, const uint16_t* source, uint32_t count, uint32_t vertexCount,
+                         uint32_t baseVertex)
 {
     const uint16_t offset = static_cast<uint16_t>(baseVertex);
+    uint16_t highest = 0;
     for (uint32_t i = 0; i < count; ++i)
+    {
         destination[i] = static_cast<uint16_t>(source[i] + offset);
+        highest = std::max(highest, source[i]);
+    }
+    return count == 0 || highest < vertexCount;
 }
 } // namespace
 
@@ -256,7 +304,8 @@ uint32_t CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* des
     if (!normal && !tangent)
     {
         CopyTintedSpriteVertices(destinationVertices, matrix, spriteVertices, vertexCount, packedColor);
-        OffsetSpriteIndices(destinationIndices, sourceIndices, indexCount, baseVertex);
+        if (!OffsetSpriteIndices(destinationIndices, sourceIndices, indexCount, vertexCount, baseVertex))
+            return 0;
         return TintedSpriteVertexStride(channelMask);
     }
     // The same normal and tangent for every vertex: the sprite's plane.
@@ -286,6 +335,7 @@ uint32_t CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* des
             out += 16;
         }
     }
-    OffsetSpriteIndices(destinationIndices, sourceIndices, indexCount, baseVertex);
+    if (!OffsetSpriteIndices(destinationIndices, sourceIndices, indexCount, vertexCount, baseVertex))
+        return 0;
     return TintedSpriteVertexStride(channelMask);
 }

@@ -18,9 +18,23 @@ size_t CountAppendedStripIndices(size_t position, size_t count, bool strip);
 // Copies count indices from source + byteOffset to destination +
 // destinationCount, each moved by (baseVertex - firstVertex); a strip that
 // follows indices already written is joined to them, and an odd strip
-// repeats its last index. Returns the number written.
+// repeats its last index. Returns the number written. The indices are taken
+// as they are: a caller whose source may name vertices outside its own uses
+// the form below.
 size_t AppendIndicesWithOffset(uint16_t* destination, size_t destinationCount, const uint16_t* source, size_t byteOffset,
                                size_t count, uint32_t firstVertex, uint32_t baseVertex, bool strip);
+// Returned when a source index names a vertex outside the source's own.
+enum : size_t
+{
+    kBatchIndexOutOfRange = ~static_cast<size_t>(0)
+};
+// The same copy for a source of vertexCount vertices from firstVertex: when
+// an index falls outside [firstVertex, firstVertex + vertexCount) it returns
+// kBatchIndexOutOfRange, and what it wrote past destinationCount is not to
+// be counted.
+size_t AppendIndicesWithOffset(uint16_t* destination, size_t destinationCount, const uint16_t* source, size_t byteOffset,
+                               size_t count, uint32_t firstVertex, uint32_t vertexCount, uint32_t baseVertex,
+                               bool strip);
 
 // Writes count vertices from firstVertex of the source, the channels of the
 // mask packed in channel order, positions transformed as points and normals
@@ -30,7 +44,9 @@ void TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, cons
 
 // Sprite geometry: positions (the first 12 bytes of each stride-sized
 // vertex) transformed, the rest copied; indices offset by baseVertex.
-void CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* destinationIndices, const Matrix4x4f& matrix,
+// Returns false when an index names a vertex past vertexCount (what was
+// written is then not to be counted).
+bool CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* destinationIndices, const Matrix4x4f& matrix,
                                  const uint8_t* sourceVertices, uint32_t vertexCount, const uint16_t* sourceIndices,
                                  uint32_t indexCount, uint32_t stride, uint32_t baseVertex);
 
@@ -40,7 +56,8 @@ void CopyBatchVerticesAndIndices(uint8_t* destinationVertices, uint16_t* destina
 // the normal when the mask has the normal bit, the packed colour, the
 // texture coordinate, then the first matrix axis with w = -1 as the tangent
 // when the mask has the tangent bit (the chunk's layout has it then). Indices are offset by
-// baseVertex. Returns the stride written.
+// baseVertex. Returns the stride written, or 0 when an index names a vertex
+// past vertexCount (what was written is then not to be counted).
 enum : uint32_t
 {
     kSpriteSourceVertexSize = 20

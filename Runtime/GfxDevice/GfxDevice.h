@@ -207,6 +207,11 @@ public:
     virtual void BeginSkinning(int maxSkinCount);
     virtual bool SkinMesh(const SkinMeshRecord& skin, VBO* destination);
     virtual void EndSkinning();
+    // A batched mesh or sprite is left out with one logged error when its counts pass the batch's room
+    // or it has counts without data; in a dynamic batch also when its vertices lie past its vertex data
+    // or an index names a vertex outside its own (firstVertex to firstVertex + vertexCount for meshes,
+    // from 0 for sprites). The rest of the batch is as it would be without it. A part or an end outside
+    // a batch draws nothing.
     virtual void BeginStaticBatching(const ChannelAssigns& channels, int primitiveType);
     virtual void StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
                                  uint32_t firstIndexByte, uint32_t indexCount);

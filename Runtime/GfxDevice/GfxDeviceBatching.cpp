@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -45,14 +46,51 @@ struct DynamicBatchState
     uint32_t indexCount = 0;
     uint32_t meshCount = 0;
     std::vector<uint16_t> quadScratch;
+    bool open = false;
 };
 DynamicBatchState s_Dynamic;
+
+// Whether the batch has room for more vertices and indices; the counts are
+// compared with what is left, so that no sum can wrap.
+bool DynamicBatchHasRoom(uint64_t vertexCount, uint64_t indexCount)
+{
+    return s_Dynamic.vertices != nullptr && s_Dynamic.indices != nullptr &&
+           vertexCount <= s_Dynamic.maxVertices - s_Dynamic.vertexCount &&
+           indexCount <= s_Dynamic.maxIndices - s_Dynamic.indexCount;
+}
+
+// Whether every channel of the mask the source has lies inside its buffer
+// for vertexCount vertices from firstVertex (a source without a buffer is
+// read as zeros).
+bool SourceVerticesInBuffer(const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount,
+                            uint32_t channelMask)
+{
+    if (vertexCount == 0 || vertices.buffer == nullptr)
+        return true;
+    const uint64_t lastVertex = static_cast<uint64_t>(firstVertex) + vertexCount - 1;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        const ChannelInfo& channel = vertices.channels[c];
+        if (!(channelMask & (1u << c)) || channel.dimension == 0)
+            continue;
+        if (channel.stream >= kMaxVertexStreams)
+            return false;
+        const StreamInfo& stream = vertices.streams[channel.stream];
+        const uint64_t end = static_cast<uint64_t>(stream.offset) + channel.offset + lastVertex * stream.stride +
+                             static_cast<uint64_t>(DefaultChannelByteSize(c));
+        if (vertices.bufferSize < 0 || end > static_cast<uint64_t>(vertices.bufferSize))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 void FreeStaticBatchScratch()
 {
     std::free(s_Static.indices);
     s_Static.indices = nullptr;
+    s_Static.indexCount = 0;
+    s_Static.open = false;
 }
 
 void GfxDevice::BeginStaticBatching(const ChannelAssigns& channels, int primitiveType)
@@ -73,6 +111,13 @@ void GfxDevice::BeginStaticBatching(const ChannelAssigns& channels, int primitiv
 void GfxDevice::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
                                 uint32_t firstIndexByte, uint32_t indexCount)
 {
+    ORVEL_GUARD(s_Static.open, "Static batch mesh outside BeginStaticBatching and EndStaticBatching; mesh not batched");
+    ORVEL_GUARD(indices != nullptr || indexCount == 0, "Static batch mesh has indices but no index data; mesh not batched");
+    // The batch's vertex range and count are handed to the buffer as ints.
+    const uint64_t kLargestVertexRange = static_cast<uint64_t>(INT32_MAX);
+    ORVEL_GUARD(static_cast<uint64_t>(firstVertex) + vertexCount <= kLargestVertexRange &&
+                    static_cast<uint64_t>(s_Static.vertexCount) + vertexCount <= kLargestVertexRange,
+                "Static batch mesh vertex range is too large; mesh not batched");
     const bool strip = s_Static.primitiveType == kPrimitiveTriangleStrip;
     // The scratch is bounded: a mesh that does not fit whole is left out.
     const size_t needed = CountAppendedStripIndices(s_Static.indexCount, indexCount, strip);
@@ -90,6 +135,8 @@ void GfxDevice::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, cons
 
 void GfxDevice::EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType)
 {
+    // Without an open batch the scratch holds an earlier batch, or nothing.
+    ORVEL_GUARD(s_Static.open, "EndStaticBatching without BeginStaticBatching; nothing drawn");
     SetWorldMatrixAndType(matrix, transformType);
     vbo.DrawCustomIndexed(s_Static.channels, s_Static.indices, s_Static.indexCount, s_Static.primitiveType,
                           static_cast<int>(s_Static.lowestVertex), static_cast<int>(s_Static.highestVertex),
@@ -118,27 +165,37 @@ void GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t ch
                              &vertices, &indices);
     s_Dynamic.vertices = static_cast<uint8_t*>(vertices);
     s_Dynamic.indices = static_cast<uint16_t*>(indices);
+    s_Dynamic.open = true;
 }
 
 void GfxDevice::DynamicBatchMesh(const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount,
                                  const uint16_t* indices, uint32_t firstIndexByte, uint32_t indexCount)
 {
-    const uint16_t* source = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices) + firstIndexByte);
-    uint32_t count = indexCount;
-    if (s_Dynamic.primitiveType == kPrimitiveQuads)
-    {
-        const uint32_t quads = indexCount / 4;
-        s_Dynamic.quadScratch.resize(static_cast<size_t>(quads) * 6);
-        QuadIndicesToTriangles(s_Dynamic.quadScratch.data(), s_Dynamic.quadScratch.size() * sizeof(uint16_t), source, quads);
-        source = s_Dynamic.quadScratch.data();
-        count = quads * 6;
-    }
+    ORVEL_GUARD(indices != nullptr || indexCount == 0, "Dynamic batch mesh has indices but no index data; mesh not batched");
+    ORVEL_GUARD(SourceVerticesInBuffer(vertices, firstVertex, vertexCount, s_Dynamic.channelMask),
+                "Dynamic batch mesh vertices lie past its vertex data; mesh not batched");
+    const bool quads = s_Dynamic.primitiveType == kPrimitiveQuads;
     const bool strip = s_Dynamic.primitiveType == kPrimitiveTriangleStrip;
-    const size_t needed = CountAppendedStripIndices(s_Dynamic.indexCount, count, strip);
-    ORVEL_GUARD(!(s_Dynamic.vertices == nullptr || s_Dynamic.indices == nullptr || s_Dynamic.vertexCount + vertexCount > s_Dynamic.maxVertices || s_Dynamic.indexCount + needed > s_Dynamic.maxIndices),
-                "Dynamic batch exceeds its chunk; mesh not batched");
-    s_Dynamic.indexCount += static_cast<uint32_t>(AppendIndicesWithOffset(
-        s_Dynamic.indices, s_Dynamic.indexCount, source, 0, count, firstVertex, s_Dynamic.vertexCount, strip));
+    const uint32_t count = quads ? (indexCount / 4) * 6 : indexCount;
+    // Quads are converted only once they are known to fit.
+    const size_t needed = quads ? static_cast<size_t>(indexCount / 4) * 6
+                                : CountAppendedStripIndices(s_Dynamic.indexCount, indexCount, strip);
+    ORVEL_GUARD(DynamicBatchHasRoom(vertexCount, needed), "Dynamic batch exceeds its chunk; mesh not batched");
+    const uint16_t* source = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices) + firstIndexByte);
+    if (quads)
+    {
+        s_Dynamic.quadScratch.resize(needed);
+        QuadIndicesToTriangles(s_Dynamic.quadScratch.data(), s_Dynamic.quadScratch.size() * sizeof(uint16_t), source,
+                               indexCount / 4);
+        source = s_Dynamic.quadScratch.data();
+    }
+    // An index naming a vertex outside the mesh's own would name another
+    // mesh's vertex in the chunk, or one past those it holds.
+    const size_t written = AppendIndicesWithOffset(s_Dynamic.indices, s_Dynamic.indexCount, source, 0, count,
+                                                   firstVertex, vertexCount, s_Dynamic.vertexCount, strip);
+    ORVEL_GUARD(written != kBatchIndexOutOfRange,
+                "Dynamic batch mesh has an index outside its own vertices; mesh not batched");
+    s_Dynamic.indexCount += static_cast<uint32_t>(written);
     TransformBatchVertices(s_Dynamic.vertices + static_cast<size_t>(s_Dynamic.vertexCount) * s_Dynamic.stride,
                            GetWorldMatrix(), vertices, firstVertex, vertexCount, s_Dynamic.channelMask);
     s_Dynamic.vertexCount += vertexCount;
@@ -148,11 +205,14 @@ void GfxDevice::DynamicBatchMesh(const VertexBufferData& vertices, uint32_t firs
 void GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* vertices, uint32_t vertexCount,
                                    uint32_t stride, const uint16_t* indices, uint32_t indexCount)
 {
-    ORVEL_GUARD(!(s_Dynamic.vertices == nullptr || s_Dynamic.indices == nullptr || stride != s_Dynamic.stride || s_Dynamic.vertexCount + vertexCount > s_Dynamic.maxVertices || s_Dynamic.indexCount + indexCount > s_Dynamic.maxIndices),
+    ORVEL_GUARD((vertices != nullptr || vertexCount == 0) && (indices != nullptr || indexCount == 0),
+                "Dynamic batch sprite has counts but no data; sprite not batched");
+    ORVEL_GUARD(stride == s_Dynamic.stride && DynamicBatchHasRoom(vertexCount, indexCount),
                 "Dynamic batch exceeds its chunk; sprite not batched");
-    CopyBatchVerticesAndIndices(s_Dynamic.vertices + static_cast<size_t>(s_Dynamic.vertexCount) * stride,
-                                s_Dynamic.indices + s_Dynamic.indexCount, matrix, vertices, vertexCount, indices,
-                                indexCount, stride, s_Dynamic.vertexCount);
+    const bool inRange = CopyBatchVerticesAndIndices(
+        s_Dynamic.vertices + static_cast<size_t>(s_Dynamic.vertexCount) * stride, s_Dynamic.indices + s_Dynamic.indexCount,
+        matrix, vertices, vertexCount, indices, indexCount, stride, s_Dynamic.vertexCount);
+    ORVEL_GUARD(inRange, "Dynamic batch sprite has an index past its vertices; sprite not batched");
     s_Dynamic.vertexCount += vertexCount;
     s_Dynamic.indexCount += indexCount;
     s_Dynamic.meshCount += 1;
@@ -161,11 +221,16 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* vert
 void GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* spriteVertices, uint32_t vertexCount,
                                    const uint16_t* indices, uint32_t indexCount, uint32_t packedColor)
 {
-    ORVEL_GUARD(!(s_Dynamic.vertices == nullptr || s_Dynamic.indices == nullptr || TintedSpriteVertexStride(s_Dynamic.channelMask) != s_Dynamic.stride || s_Dynamic.vertexCount + vertexCount > s_Dynamic.maxVertices || s_Dynamic.indexCount + indexCount > s_Dynamic.maxIndices),
+    ORVEL_GUARD((spriteVertices != nullptr || vertexCount == 0) && (indices != nullptr || indexCount == 0),
+                "Dynamic batch sprite has counts but no data; sprite not batched");
+    ORVEL_GUARD(TintedSpriteVertexStride(s_Dynamic.channelMask) == s_Dynamic.stride &&
+                    DynamicBatchHasRoom(vertexCount, indexCount),
                 "Dynamic batch exceeds its chunk; sprite not batched");
-    CopyBatchVerticesAndIndices(s_Dynamic.vertices + static_cast<size_t>(s_Dynamic.vertexCount) * s_Dynamic.stride,
-                                s_Dynamic.indices + s_Dynamic.indexCount, s_Dynamic.channelMask, matrix, spriteVertices,
-                                vertexCount, indices, indexCount, packedColor, s_Dynamic.vertexCount);
+    const uint32_t written = CopyBatchVerticesAndIndices(
+        s_Dynamic.vertices + static_cast<size_t>(s_Dynamic.vertexCount) * s_Dynamic.stride,
+        s_Dynamic.indices + s_Dynamic.indexCount, s_Dynamic.channelMask, matrix, spriteVertices, vertexCount, indices,
+        indexCount, packedColor, s_Dynamic.vertexCount);
+    ORVEL_GUARD(written != 0, "Dynamic batch sprite has an index past its vertices; sprite not batched");
     s_Dynamic.vertexCount += vertexCount;
     s_Dynamic.indexCount += indexCount;
     s_Dynamic.meshCount += 1;
@@ -173,6 +238,9 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* spri
 
 void GfxDevice::EndDynamicBatching(int transformType)
 {
+    // Without an open batch the counts are an earlier batch's, already drawn.
+    ORVEL_GUARD(s_Dynamic.open, "EndDynamicBatching without BeginDynamicBatching; nothing drawn");
+    s_Dynamic.open = false;
     DynamicVBO& vbo = GetDynamicVBO();
     vbo.ReleaseChunk(s_Dynamic.vertexCount, s_Dynamic.indexCount);
     SetWorldMatrixAndType(Matrix4x4f::Identity(), transformType);

@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -41,11 +43,23 @@ void NullVBO::DrawCustomIndexed(const ChannelAssigns&, const uint16_t* indices, 
 bool NullDynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int topology,
                               void** outVertices, void** outIndices)
 {
+    m_LastChunkStride = static_cast<uint32_t>(GetDefaultVertexStride(channelMask));
+    const size_t vertexBytes = static_cast<size_t>(m_LastChunkStride) * (maxVertices == 0 ? 8 : maxVertices);
+    // As the other devices: a chunk past what its counts hold is not reserved.
+    const size_t largest = static_cast<size_t>(INT32_MAX);
+    if (vertexBytes > largest || 2 * static_cast<size_t>(maxIndices) > largest)
+    {
+        ErrorString("Dynamic geometry chunk of " + std::to_string(maxVertices) + " vertices and " +
+                    std::to_string(maxIndices) + " indices could not be reserved");
+        m_LendedChunk = false;
+        m_LastChunkShaderChannelMask = 0;
+        m_LastChunkVertices = m_LastChunkIndices = 0;
+        m_ReservedVertexBytes = 0;
+        return false;
+    }
     m_LendedChunk = true;
     m_LastChunkShaderChannelMask = channelMask;
     m_LastTopology = topology;
-    m_LastChunkStride = static_cast<uint32_t>(GetDefaultVertexStride(channelMask));
-    const size_t vertexBytes = static_cast<size_t>(m_LastChunkStride) * (maxVertices == 0 ? 8 : maxVertices);
     m_ReservedVertexBytes = vertexBytes;
     if (m_VertexScratch.size() < vertexBytes)
         m_VertexScratch.resize(vertexBytes);

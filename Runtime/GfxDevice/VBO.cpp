@@ -22,6 +22,22 @@ bool VBO::VertexStreamInRange(unsigned stream, const char* action)
     return false;
 }
 
+bool VBO::IsVertexStreamMapped(unsigned stream) const
+{
+    return VertexStreamInRange(stream, "query the mapping of") && m_IsStreamMapped[stream] != 0;
+}
+
+void VBO::SetVertexStreamMode(unsigned stream, int mode)
+{
+    if (VertexStreamInRange(stream, "set the mode of"))
+        m_StreamModes[stream] = static_cast<uint8_t>(mode);
+}
+
+int VBO::GetVertexStreamMode(unsigned stream) const
+{
+    return VertexStreamInRange(stream, "read the mode of") ? m_StreamModes[stream] : 0;
+}
+
 namespace
 {
 const int kChannelSizes[kShaderChannelCount] = {12, 12, 4, 8, 8, 16};

@@ -69,20 +69,22 @@ public:
     virtual void Recreate() {}
     virtual bool MapVertexStream(VertexStreamData& out, unsigned stream) = 0;
     virtual void UnmapVertexStream(unsigned stream) = 0;
-    virtual bool IsVertexStreamMapped(unsigned stream) const { return m_IsStreamMapped[stream] != 0; }
+    virtual bool IsVertexStreamMapped(unsigned stream) const;
     virtual bool IsVertexBufferLost() const = 0;
     virtual bool IsIndexBufferLost() const { return false; }
     virtual bool NeedsSourceVertices() const { return false; }
     virtual bool NeedsSourceIndices() const { return false; }
     virtual void UnloadSourceVertices() {}
     virtual void SetNoClientVertexCopy(bool) {}
-    virtual void SetVertexStreamMode(unsigned stream, int mode) { m_StreamModes[stream] = static_cast<uint8_t>(mode); }
+    virtual void SetVertexStreamMode(unsigned stream, int mode);
     virtual void SetIndicesDynamic(bool dynamic) { m_IndicesDynamic = dynamic; }
     virtual int GetBufferMemoryBytes() const = 0;
     virtual void MarkBuffersLost() {}
     virtual void MarkAsSkinningTarget() {}
 
-    int GetVertexStreamMode(unsigned stream) const { return m_StreamModes[stream]; }
+    // A stream past the last is logged as an error by these and by the two
+    // above: it reads as mode 0 and never mapped, and no mode is set for it.
+    int GetVertexStreamMode(unsigned stream) const;
     // Set on buffers of hidden meshes the engine builds for itself.
     void SetInternalMesh(bool internal) { m_IsInternalMesh = internal; }
     bool IsInternalMesh() const { return m_IsInternalMesh; }

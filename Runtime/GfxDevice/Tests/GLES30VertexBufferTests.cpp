@@ -453,3 +453,76 @@ TEST_F(GLES30VertexBufferTest, QuadsFromAnOddByteDrawTheIndicesTheVertexCheckRea
         }
     }
 }
+
+// The device's batching, into a streaming chunk large enough (94 or 100 positions) to be uploaded to a GL
+// buffer of only the vertices released. A mesh whose index names a vertex outside its own would name the
+// next mesh's vertex in the chunk, or one past the buffer: it is left out of the batch with one error and
+// the rest of the batch draws as it would without it.
+TEST_F(GLES30VertexBufferTest, ABatchedMeshWhoseIndexLeavesItsOwnVerticesIsLeftOut)
+{
+    struct StrayIndexCase
+    {
+        const char* name;
+        uint16_t strayIndex;     // of the 90-vertex mesh, its third index
+        uint32_t reserved;       // vertices the batch asks for
+        bool secondMesh;         // a quad at the top right follows
+    };
+    const StrayIndexCase cases[] = {
+        {"names the next mesh's first vertex", 90, 94, true},
+        {"past the vertices released", 95, 100, false},
+    };
+    for (bool mapping : {false, true})
+    {
+        for (const StrayIndexCase& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (mapping ? ", mapping" : ", no mapping"));
+            GetGraphicsCaps().bufferMappingUsable = mapping;
+            m_Device->Clear(7, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
+            // A bottom-left triangle, then the same edge to the stray vertex.
+            std::vector<float> first(90 * 3, -0.9F);
+            const float corners[9] = {-0.9F, -0.9F, 0, -0.1F, -0.9F, 0, -0.9F, -0.1F, 0};
+            std::memcpy(first.data(), corners, sizeof(corners));
+            std::vector<float> second = Quad(0.1F, 0.1F, 0.9F, 0.9F);
+            const uint16_t firstIndices[6] = {0, 1, 2, 0, 1, c.strayIndex};
+            const uint16_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
+            TestSupport::LogCapture capture;
+            const int batchedBefore = m_Device->GetStats().batchedDrawCalls;
+            m_Device->BeginDynamicBatching(PositionAssigns(), 1, c.reserved, 12, kPrimitiveTriangles);
+            m_Device->DynamicBatchMesh(PositionData(first), 0, 90, firstIndices, 0, 6);
+            if (c.secondMesh)
+                m_Device->DynamicBatchMesh(PositionData(second), 0, 4, quadIndices, 0, 6);
+            m_Device->EndDynamicBatching(0);
+            EXPECT_EQ(capture.CountErrorsStartingWith("Dynamic batch mesh has an index outside its own vertices"), 1u);
+            EXPECT_EQ(m_Device->GetStats().batchedDrawCalls - batchedBefore, c.secondMesh ? 1 : 0);
+            const std::vector<uint8_t> pixels = ReadAll();
+            EXPECT_EQ(PixelAt(pixels, 22, 12), (Pixel{0, 0, 0, 255})) << "the stray triangle is not drawn";
+            EXPECT_EQ(PixelAt(pixels, 8, 8), (Pixel{0, 0, 0, 255})) << "nor the rest of its mesh";
+            EXPECT_EQ(PixelAt(pixels, 48, 48), c.secondMesh ? (Pixel{0, 255, 0, 255}) : (Pixel{0, 0, 0, 255}));
+        }
+    }
+}
+
+// A stream index past the last names none of the buffer's streams: asking its mode or whether it is mapped,
+// or setting its mode, logs an error each and touches no stream the buffer has.
+TEST_F(GLES30VertexBufferTest, AStreamPastTheLastHasNoModeAndIsNeverMapped)
+{
+    std::vector<float> positions = Quad(-0.5F, -0.5F, 0.5F, 0.5F);
+    GLES3VBO& vbo = QuadVBO(positions, {0, 1, 2, 0, 2, 3});
+    TestSupport::LogCapture capture;
+    for (unsigned stream : {unsigned(kMaxVertexStreams), unsigned(kMaxVertexStreams) + 3, 4000000000U})
+    {
+        vbo.SetVertexStreamMode(stream, 1);
+        EXPECT_EQ(vbo.GetVertexStreamMode(stream), 0) << stream;
+        EXPECT_FALSE(vbo.IsVertexStreamMapped(stream)) << stream;
+    }
+    EXPECT_EQ(capture.CountErrorsStartingWith("Cannot set the mode of vertex stream "), 3u);
+    EXPECT_EQ(capture.CountErrorsStartingWith("Cannot read the mode of vertex stream "), 3u);
+    EXPECT_EQ(capture.CountErrorsStartingWith("Cannot query the mapping of vertex stream "), 3u);
+    for (unsigned stream = 0; stream < kMaxVertexStreams; ++stream)
+    {
+        EXPECT_EQ(vbo.GetVertexStreamMode(stream), 0) << stream;
+        EXPECT_FALSE(vbo.IsVertexStreamMapped(stream)) << stream;
+    }
+    vbo.DrawVBO(PositionAssigns(), 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_EQ(PixelAt(ReadAll(), 32, 32), (Pixel{0, 255, 0, 255}));
+}

@@ -1443,6 +1443,44 @@ TEST(GfxDeviceClientBatching, TheWorkerBatchesCopiesOfTheGeometry)
     client.FinishRendering();
 }
 
+// Counts past the open batch's chunk are refused by the client as the device refuses them, before any
+// geometry is copied for the worker: a count larger than the data it names is never read through.
+TEST(GfxDeviceClientBatching, CountsPastTheChunkAreRefusedBeforeTheGeometryIsCopied)
+{
+    auto* real = new RecordingGfxDevice();
+    GfxDeviceClient client(real, true, 65536);
+    std::vector<float> positions(8 * 3, 0.5F);
+    VertexBufferData mesh;
+    mesh.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+    mesh.streams[0].channelMask = 1;
+    mesh.streams[0].stride = 12;
+    mesh.buffer = reinterpret_cast<uint8_t*>(positions.data());
+    mesh.bufferSize = int32_t(positions.size() * sizeof(float));
+    mesh.vertexCount = 8;
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    const float sprite[4][3] = {};
+    TestSupport::LogCapture log;
+    client.BeginDynamicBatching(ChannelAssigns(), 1, 8, 12, kPrimitiveTriangles);
+    client.DynamicBatchMesh(mesh, 0, 4, indices, 0, 0xFFFFFFFFu);
+    client.DynamicBatchSprite(Matrix4x4f(), reinterpret_cast<const uint8_t*>(sprite), 4, 12, indices, 0x80000000u);
+    client.DynamicBatchMesh(mesh, 0, 4, indices, 0, 6);
+    client.EndDynamicBatching(0);
+    client.BeginStaticBatching(ChannelAssigns(), kPrimitiveTriangles);
+    client.StaticBatchMesh(0, 4, indices, 0, 0x80000000u);
+    VBO* vbo = client.CreateVBO();
+    client.EndStaticBatching(*vbo, Matrix4x4f(), 0);
+    client.FinishRendering();
+    EXPECT_EQ(log.CountErrorsStartingWith("Dynamic batch exceeds its chunk; mesh not batched"), 1u);
+    EXPECT_EQ(log.CountErrorsStartingWith("Dynamic batch exceeds its chunk; sprite not batched"), 1u);
+    EXPECT_EQ(log.CountErrorsStartingWith("Static batch exceeds the maximum index count"), 1u);
+    NullDynamicVBO& chunk = real->GetNullDynamicVBO();
+    ASSERT_EQ(chunk.GetChunkIndexCount(), 6u);
+    EXPECT_EQ(std::vector<uint16_t>(chunk.GetChunkIndices(), chunk.GetChunkIndices() + 6),
+              std::vector<uint16_t>(indices, indices + 6));
+    EXPECT_EQ(real->GetStats().batchedDrawCalls, 1);
+    client.DeleteVBO(vbo);
+}
+
 namespace
 {
 // A recording device that notes calls with the thread each ran on, and

@@ -1247,6 +1247,9 @@ void GfxDeviceClient::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount
 {
     if (!m_Serializing)
         GFX_CLIENT_DIRECT(StaticBatchMesh(firstVertex, vertexCount, indices, firstIndexByte, indexCount));
+    // More than the scratch holds is refused by the device whole: not copied.
+    ORVEL_GUARD(indexCount <= static_cast<uint32_t>(kMaxStaticBatchIndices),
+                "Static batch exceeds the maximum index count; mesh not batched");
     const uint32_t count = indices != nullptr ? indexCount : 0;
     m_Writer->WriteCommand(kGfxCmd_StaticBatchMesh);
     m_Writer->WriteRecord(GfxCmdStaticBatchMesh{firstVertex, vertexCount, count, 0}, 4);
@@ -1273,6 +1276,14 @@ void GfxDeviceClient::EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int 
 void GfxDeviceClient::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t maxVertices,
                                            uint32_t maxIndices, int primitiveType)
 {
+    m_BatchQuads = primitiveType == kPrimitiveQuads;
+    m_BatchMaxVertices = maxVertices;
+    m_BatchMaxIndices = m_BatchQuads ? (maxIndices / 4) * 6 : maxIndices;
+    // As the devices: a chunk past what its counts hold is not reserved.
+    const uint64_t largest = static_cast<uint64_t>(INT32_MAX);
+    if (static_cast<uint64_t>(GetDefaultVertexStride(channelMask & 0x3F)) * maxVertices > largest ||
+        2 * static_cast<uint64_t>(m_BatchMaxIndices) > largest)
+        m_BatchMaxVertices = m_BatchMaxIndices = 0;
     if (!m_Serializing)
         GFX_CLIENT_DIRECT(BeginDynamicBatching(channels, channelMask, maxVertices, maxIndices, primitiveType));
     m_Writer->WriteCommand(kGfxCmd_BeginDynamicBatching);
@@ -1285,6 +1296,9 @@ void GfxDeviceClient::DynamicBatchMesh(const VertexBufferData& vertices, uint32_
 {
     if (!m_Serializing)
         GFX_CLIENT_DIRECT(DynamicBatchMesh(vertices, firstVertex, vertexCount, indices, firstIndexByte, indexCount));
+    const uint64_t batchIndices = m_BatchQuads ? static_cast<uint64_t>(indexCount / 4) * 6 : indexCount;
+    ORVEL_GUARD(vertexCount <= m_BatchMaxVertices && batchIndices <= m_BatchMaxIndices,
+                "Dynamic batch exceeds its chunk; mesh not batched");
     const uint32_t bytes = vertices.buffer != nullptr && vertices.bufferSize > 0 ? uint32_t(vertices.bufferSize) : 0;
     const uint32_t count = indices != nullptr ? indexCount : 0;
     GfxCmdDynamicBatchMesh record{vertices, firstVertex, vertexCount, count, bytes};
@@ -1300,6 +1314,7 @@ void GfxDeviceClient::DynamicBatchMesh(const VertexBufferData& vertices, uint32_
 void GfxDeviceClient::EndDynamicBatching(int transformType)
 {
     m_WorldMatrix = Matrix4x4f::Identity();
+    m_BatchMaxVertices = m_BatchMaxIndices = 0;
     if (!m_Serializing)
         GFX_CLIENT_DIRECT(EndDynamicBatching(transformType));
     m_Writer->WriteCommand(kGfxCmd_EndDynamicBatching);
@@ -1311,6 +1326,8 @@ void GfxDeviceClient::WriteBatchSprite(const Matrix4x4f& matrix, const uint8_t* 
                                        uint32_t stride, const uint16_t* indices, uint32_t indexCount,
                                        uint32_t packedColor)
 {
+    ORVEL_GUARD(vertexCount <= m_BatchMaxVertices && indexCount <= m_BatchMaxIndices,
+                "Dynamic batch exceeds its chunk; sprite not batched");
     const uint32_t vertexBytes = vertices != nullptr ? vertexCount * (stride != 0 ? stride : kSpriteSourceVertexSize) : 0;
     const uint32_t count = indices != nullptr ? indexCount : 0;
     GfxCmdDynamicBatchSprite record{{}, vertices != nullptr ? vertexCount : 0, stride, count, packedColor};

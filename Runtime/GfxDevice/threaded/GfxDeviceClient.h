@@ -438,6 +438,12 @@ private:
     // Commands are written (threaded and the worker holds the device, or
     // recording) rather than called on the real device.
     bool m_Serializing = false;
+    // The open dynamic batch's chunk as the device counts it (indices of
+    // quads as triangles; zero when none is open or it cannot be reserved):
+    // a mesh or sprite past it is refused before its geometry is copied.
+    uint32_t m_BatchMaxVertices = 0;
+    uint32_t m_BatchMaxIndices = 0;
+    bool m_BatchQuads = false;
     int m_RecordingDepth = 0;
     // 0 for the ring (its stream unused: the ring is m_Stream), 1 records.
     DisplayListRecordingContext m_Contexts[2];
