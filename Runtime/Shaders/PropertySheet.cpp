@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -65,6 +66,23 @@ TexEnv* BuiltinTexEnv(int index)
     mirror.SetBoundDimension(source.dimension);
     mirror.SetDeclaredDimension(source.dimension);
     return &mirror;
+}
+
+// A property's name for the texture vectors it links and for messages. A
+// built-in id past its table has no name and reads as the empty one, as
+// NameText reads it, without the error NameText logs: sheets link their
+// vectors while they are changed or copied, and a log handler run from there
+// could destroy the material whose sheet it is.
+const char* LinkNameText(FastPropertyName name)
+{
+    const int index = name.BuiltinIndex();
+    switch (name.BuiltinTag())
+    {
+    case kShaderPropBuiltinVectorTag: return index < kBuiltinVectorCount ? name.NameText() : "";
+    case kShaderPropBuiltinMatrixTag: return index < kBuiltinMatrixCount ? name.NameText() : "";
+    case kShaderPropBuiltinTextureTag: return index < kBuiltinTextureCount ? name.NameText() : "";
+    default: return name.NameText();
+    }
 }
 
 bool Matches(const TexEnv* env, int wantedDimension)
@@ -165,6 +183,10 @@ PropertySheet::PropertySheet(const PropertySheet& other)
             std::memcpy(record.scaleOffset, entry.second.scaleOffset, 4 * sizeof(float));
         if (entry.second.texelSize != nullptr && record.texelSize != nullptr)
             std::memcpy(record.texelSize, entry.second.texelSize, 4 * sizeof(float));
+        // A bound environment keeps writing its texture's UV scale to its
+        // "_ST" vector: this sheet's one now.
+        if (entry.second.texEnv->GetScaleOffsetLink() != nullptr)
+            record.texEnv->SetScaleOffsetLink(record.scaleOffset);
         m_TexEnvs.emplace(entry.first, std::move(record));
     }
 }
@@ -198,6 +220,16 @@ void PropertySheet::SetArray(FastPropertyName name, int count, const float* valu
     MarkChanged();
     if (count < 0)
         return;
+    // Values read from this sheet (another of its arrays, or this one) lie
+    // in the buffer written below, which moves when it grows: copied first.
+    std::vector<float> ownValues;
+    const std::less<const float*> before;
+    if (count > 0 && !m_FloatBuffer.empty() && !before(values, m_FloatBuffer.data()) &&
+        before(values, m_FloatBuffer.data() + m_FloatBuffer.size()))
+    {
+        ownValues.assign(values, values + count);
+        values = ownValues.data();
+    }
     auto found = m_Arrays.find(name.index);
     if (found != m_Arrays.end() && found->second.count >= count)
     {
@@ -211,6 +243,21 @@ void PropertySheet::SetArray(FastPropertyName name, int count, const float* valu
         m_FloatBuffer.reserve(offset + count);
     m_FloatBuffer.insert(m_FloatBuffer.end(), values, values + count);
     m_Arrays[name.index] = ArrayEntry{static_cast<uint32_t>(offset), count};
+}
+
+void PropertySheet::RemoveVector(FastPropertyName name)
+{
+    MarkChanged();
+    auto found = m_Vectors.find(name.index);
+    if (found == m_Vectors.end())
+        return;
+    const float* address = found->second.GetPtr();
+    for (const auto& entry : m_TexEnvs)
+    {
+        if (entry.second.scaleOffset == address || entry.second.texelSize == address)
+            return;
+    }
+    m_Vectors.erase(found);
 }
 
 void PropertySheet::RemoveArray(FastPropertyName name)
@@ -248,7 +295,7 @@ void PropertySheet::LinkTexEnvVectors(FastPropertyName name, TexEnvRecord& recor
     MarkChanged();
     if (record.scaleOffset != nullptr && record.texelSize != nullptr)
         return;
-    const std::string text = name.NameText();
+    const std::string text = LinkNameText(name);
     struct Link
     {
         const char* suffix;
@@ -302,7 +349,7 @@ TexEnv* PropertySheet::SetTexture(FastPropertyName name, Texture* texture)
         char message[512];
         std::snprintf(message, sizeof(message),
                       "Error assigning %s texture to %s texture property '%s': Dimensions must match",
-                      TextureDimensionWord(dimension), TextureDimensionWord(declared), name.NameText());
+                      TextureDimensionWord(dimension), TextureDimensionWord(declared), LinkNameText(name));
         ErrorString(message);
     }
     return &env;

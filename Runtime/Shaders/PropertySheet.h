@@ -87,11 +87,9 @@ public:
             m_FloatIndex.Rebuild(m_Floats);
         MarkChanged();
     }
-    void RemoveVector(FastPropertyName name)
-    {
-        m_Vectors.erase(name.index);
-        MarkChanged();
-    }
+    // The "_ST" or "_TexelSize" vector of a texture in this sheet stays: its
+    // environment writes through the vector's address.
+    void RemoveVector(FastPropertyName name);
     void RemoveArray(FastPropertyName name);
 
     // Plain getters: the stored value or a shared zero.

@@ -1,5 +1,9 @@
 #include "Runtime/Shaders/RendererPropertyBlock.h"
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 
@@ -39,17 +43,52 @@ RendererPropertyBlock::Entry* RendererPropertyBlock::AppendEntry()
 
 void RendererPropertyBlock::AddProperty(FastPropertyName name, const Word* source, int rows, int columns, int arraySize)
 {
-    Entry* entry = AppendEntry();
-    if (entry == nullptr)
-        return;
+    AppendProperty(name, source, rows, columns, arraySize);
+}
+
+bool RendererPropertyBlock::AppendProperty(FastPropertyName name, const Word* source, int rows, int columns,
+                                           int arraySize)
+{
+    // An entry keeps its rows and columns in a byte each and its place in
+    // the values as a 32-bit offset; an array of no elements has no value.
+    constexpr int kMaxShapeSide = 255;
+    const bool shapeFits = rows >= 1 && rows <= kMaxShapeSide && columns >= 1 && columns <= kMaxShapeSide &&
+                           arraySize >= 1 && source != nullptr;
     const size_t offset = m_Values.size();
-    const size_t count = static_cast<size_t>(rows) * static_cast<size_t>(columns) * static_cast<size_t>(arraySize);
-    *entry = Entry{name.index, static_cast<uint8_t>(rows), static_cast<uint8_t>(columns), 0, arraySize,
-                   static_cast<int32_t>(offset)};
+    const size_t count =
+        shapeFits ? static_cast<size_t>(rows) * static_cast<size_t>(columns) * static_cast<size_t>(arraySize) : 0;
+    if (!shapeFits || offset + count > static_cast<size_t>(INT32_MAX))
+    {
+        char message[256];
+        std::snprintf(message, sizeof(message),
+                      "A property block value of %d by %d in %d elements cannot be stored (rows and columns run from 1 "
+                      "to 255, an array has at least one element, a block at most 2147483647 words).",
+                      rows, columns, arraySize);
+        ErrorString(message);
+        return false;
+    }
+    // Values read from this block lie in the storage that grows below.
+    std::vector<Word> ownValues;
+    const std::less<const Word*> before;
+    if (m_Values.size() != 0 && !before(source, m_Values.Data()) && before(source, m_Values.Data() + m_Values.size()))
+    {
+        ownValues.assign(source, source + count);
+        source = ownValues.data();
+    }
     // Exactly the new count: blocks are small and rarely grow twice.
     m_Values.ResizeUninitialized(offset + count);
-    if (m_Values.size() == offset + count && count != 0)
-        std::memcpy(m_Values.Data() + offset, source, count * sizeof(Word));
+    if (m_Values.size() != offset + count)
+        return false;
+    Entry* entry = AppendEntry();
+    if (entry == nullptr)
+    {
+        m_Values.ResizeUninitialized(offset);
+        return false;
+    }
+    *entry = Entry{name.index, static_cast<uint8_t>(rows), static_cast<uint8_t>(columns), 0, arraySize,
+                   static_cast<int32_t>(offset)};
+    std::memcpy(m_Values.Data() + offset, source, count * sizeof(Word));
+    return true;
 }
 
 void RendererPropertyBlock::AddFloat(FastPropertyName name, float value)
@@ -82,8 +121,8 @@ void RendererPropertyBlock::AddMatrix(FastPropertyName name, const float values[
 void RendererPropertyBlock::AddTexture(FastPropertyName name, int textureDimension, TextureID id)
 {
     const Word word = id.m_ID;
-    AddProperty(name, &word, 1, 1, 1);
-    m_Entries.Back().textureDimension = static_cast<uint8_t>(textureDimension);
+    if (AppendProperty(name, &word, 1, 1, 1))
+        m_Entries.Back().textureDimension = static_cast<uint8_t>(textureDimension);
 }
 
 RendererPropertyBlock::Entry* RendererPropertyBlock::FindFirst(FastPropertyName name)
@@ -104,7 +143,8 @@ void RendererPropertyBlock::Replace(FastPropertyName name, int columns, int text
     {
         Word fresh[4] = {0, 0, 0, 0};
         std::memcpy(fresh + at, words, static_cast<size_t>(count) * sizeof(Word));
-        AddProperty(name, fresh, 1, columns, 1);
+        if (!AppendProperty(name, fresh, 1, columns, 1))
+            return;
         const int dimension = textureDimension != kValueNotTexture ? textureDimension : 0;
         m_Entries.Back().textureDimension = static_cast<uint8_t>(dimension);
         return;

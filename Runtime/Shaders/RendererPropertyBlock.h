@@ -26,6 +26,9 @@ public:
 
     RendererPropertyBlock();
 
+    // rows x columns x arraySize words from source. A shape an entry cannot
+    // hold (rows or columns outside 1-255, fewer than one element) is logged
+    // and nothing is added.
     void AddProperty(FastPropertyName name, const Word* source, int rows, int columns, int arraySize);
     void AddFloat(FastPropertyName name, float value);
     void AddVector(FastPropertyName name, const float value[4]);
@@ -60,6 +63,8 @@ public:
 
 private:
     Entry* AppendEntry();
+    // AddProperty: false when nothing was added.
+    bool AppendProperty(FastPropertyName name, const Word* source, int rows, int columns, int arraySize);
     Entry* FindFirst(FastPropertyName name);
     // Appends, or overwrites in place when the shape matches; the overwrite
     // writes `count` words starting `at` words into the entry. A value (not

@@ -521,11 +521,13 @@ void Shader::ReparseAll(const std::vector<InstanceID>& ids)
     }
     ClearAllMaterialPassCaches();
     // The new passes make their state objects for every material's values.
-    std::vector<Object*> materials;
-    FindAllObjectsOfClass(Material::kClassID, &materials, false);
-    for (Object* object : materials)
+    // By id: a material's shader may be read again from its file meanwhile,
+    // and a log handler run by that may destroy materials still to come.
+    std::vector<InstanceID> materialIds;
+    FindAllObjectIdsOfClass(Material::kClassID, &materialIds, false);
+    for (InstanceID materialId : materialIds)
     {
-        if (Material* material = dynamic_cast<Material*>(object))
+        if (Material* material = dynamic_cast<Material*>(FindLiveObject(materialId)))
             material->UpdatePassStateHashes();
     }
 }

@@ -140,7 +140,12 @@ bool Material_SetPass(ScriptingObjectPtr self, int32_t pass)
     // leaves no channels, so the draw refuses rather than reuse an earlier pass.
     ImmediatePassState& state = GetImmediatePassState();
     state.shader = PPtr<Shader>(shader);
-    state.channels = material.SetPassOfShader(shader, pass, 0);
+    state.channels = nullptr;
+    if (const ChannelAssigns* channels = material.SetPassOfShader(shader, pass, 0))
+    {
+        state.prepared = *channels;
+        state.channels = &state.prepared;
+    }
     return state.channels != nullptr;
 }
 

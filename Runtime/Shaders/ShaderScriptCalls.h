@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 
-class ChannelAssigns;
 class Material;
 class Shader;
 
@@ -23,11 +23,26 @@ void SetScriptPassQualityCheck(PassQualityCheck check);
 uint32_t RequiredOptionsOfPass(const Material& material, int pass);
 
 // The pass a script prepared last with Material.SetPass: the shader it came
-// from and the channel bindings the pass returned (not owned). A script's
-// immediate mesh draw uses them; no shader means no pass was prepared yet.
+// from and the channel bindings the pass returned. A script's immediate mesh
+// draw uses them; no shader means no pass was prepared yet. The channels are
+// a copy (`prepared`): the draw may come after the shader was parsed again,
+// and the pass they came from went with its old form.
 struct ImmediatePassState
 {
+    ImmediatePassState() = default;
+    // A copy points at its own copy of the channels.
+    ImmediatePassState(const ImmediatePassState& other) { *this = other; }
+    ImmediatePassState& operator=(const ImmediatePassState& other)
+    {
+        shader = other.shader;
+        prepared = other.prepared;
+        channels = other.channels != nullptr ? &prepared : nullptr;
+        return *this;
+    }
+
     PPtr<Shader> shader;
+    // &prepared, or null when the pass applied nothing.
     const ChannelAssigns* channels = nullptr;
+    ChannelAssigns prepared;
 };
 ImmediatePassState& GetImmediatePassState();

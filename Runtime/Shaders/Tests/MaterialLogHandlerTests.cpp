@@ -172,4 +172,90 @@ TEST_F(MaterialShaderReloadLogHandlerTest, AMaterialDestroyedWhileItsShaderIsRea
         EXPECT_EQ(FindLiveObject(materialId), nullptr) << c.what;
     }
 }
+// Reloading every shader brings each material's state up to date; a
+// material whose shader is read again from its file then logs, and a log
+// handler may destroy other materials still to come (the address sanitizer
+// shows a use of one).
+TEST_F(MaterialShaderReloadLogHandlerTest, MaterialsDestroyedWhileShadersReloadAreLeftAlone)
+{
+    std::vector<InstanceID> materialIds;
+    for (int i = 0; i < 3; ++i)
+    {
+        Shader* shader = LoadLoggingShader();
+        ASSERT_NE(shader, nullptr);
+        materialIds.push_back(MakeMaterial(*shader).GetInstanceID());
+        // Unloaded as unused assets are; the material reads it again.
+        const InstanceID shaderId = shader->GetInstanceID();
+        DestroyObjectsByInstanceId(&shaderId, 1);
+    }
+    {
+        TestSupport::LogReaction reaction(kLogKindError, "Undefined Queue", [&materialIds] {
+            for (InstanceID id : materialIds)
+                DestroyObjectImmediate(FindLiveObject(id));
+        });
+        Shader::ReloadAll();
+        EXPECT_TRUE(reaction.Ran());
+    }
+    for (InstanceID id : materialIds)
+        EXPECT_EQ(FindLiveObject(id), nullptr);
+}
+
+// A script may hand a material any id for a property, a built-in one past
+// its table among them. Such an id has no name; the texture vectors it
+// links while a sheet is changed or copied are made without a message, so
+// that no log handler runs in the middle of the change (the address
+// sanitizer shows a use of the material it destroyed).
+TEST_F(MaterialTest, ABuiltinIdPastItsTableChangesAndCopiesWithoutAMessage)
+{
+    struct Case
+    {
+        const char* what;
+        // Changes `target`, reading `source` (whose sheet holds the id's texture).
+        void (*call)(Material& target, Material& source, FastPropertyName id);
+    };
+    const Case cases[] = {
+        {"CopyPropertiesFrom", [](Material& t, Material& s, FastPropertyName) { t.CopyPropertiesFrom(s); }},
+        {"SetTexture", [](Material& t, Material&, FastPropertyName id) { t.SetTexture(id, nullptr); }},
+        {"SetTextureOffset", [](Material& t, Material&, FastPropertyName id) { t.SetTextureOffset(id, 0.5F, 0.5F); }},
+        {"SetTextureScale", [](Material& t, Material&, FastPropertyName id) { t.SetTextureScale(id, 2.0F, 2.0F); }},
+        {"SetTextureScaleOffsetComponent",
+         [](Material& t, Material&, FastPropertyName id) { t.SetTextureScaleOffsetComponent(id, 2, 0.5F); }},
+    };
+    const uint32_t ids[] = {0xC0000000u | 100u, 0x40000000u | 500u, 0x80000000u | 0x3FFFFFFFu};
+    for (uint32_t raw : ids)
+    {
+        FastPropertyName id;
+        id.index = static_cast<int32_t>(raw);
+        for (const Case& c : cases)
+        {
+            Shader& shader = MakeShader();
+            Material& source = MakeMaterial(shader);
+            source.SetTextureOffset(id, 0.25F, 0.75F);
+            Material& target = MakeMaterial(shader);
+            const InstanceID targetId = target.GetInstanceID();
+            {
+                TestSupport::LogReaction reaction(kLogKindError, "",
+                                                  [targetId] { DestroyObjectImmediate(FindLiveObject(targetId)); });
+                c.call(target, source, id);
+                EXPECT_FALSE(reaction.Ran()) << c.what << std::hex << " " << raw;
+            }
+            ASSERT_EQ(FindLiveObject(targetId), &target) << c.what;
+            EXPECT_TRUE(target.HasProperty(id)) << c.what << std::hex << " " << raw;
+            DestroyObjectImmediate(&target);
+            DestroyObjectImmediate(&source);
+        }
+        // The renderer's own copy, made from the sheet as it stands.
+        Material& shared = MakeMaterial(MakeShader());
+        shared.SetTextureOffset(id, 0.25F, 0.75F);
+        Object& renderer = Make<TextAsset>();
+        Material* copy = nullptr;
+        {
+            TestSupport::LogReaction reaction(kLogKindError, "", [] {});
+            copy = Material::InstantiateForRenderer(&shared, &renderer, 1);
+            EXPECT_FALSE(reaction.Ran()) << std::hex << raw;
+        }
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetTextureScaleOffsetComponent(id, 3), 0.75F) << std::hex << raw;
+    }
+}
 } // namespace

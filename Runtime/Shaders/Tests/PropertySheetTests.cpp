@@ -254,6 +254,80 @@ TEST_F(PropertySheetTest, ATextureOnAnEmptySheetCreatesItsVectors)
     EXPECT_TRUE(texture.users.empty());
 }
 
+// The texture tells every environment of its user list when its UV scale
+// changes; a copied sheet's environment writes its own sheet's "_ST".
+TEST_F(PropertySheetTest, ACopiedSheetsTextureWritesTheCopysScaleVector)
+{
+    FakeTexture& texture = m_Texture;
+    texture.id = TextureID(42);
+    texture.uvScale[0] = 0.5F;
+    const FastPropertyName mainTex("_MainTex"), st("_MainTex_ST");
+    m_Sheet->SetTexture(mainTex, texture.AsTexture());
+    m_Sheet->SetTextureScale(mainTex, 2.0F, 2.0F);
+    SheetPtr copy(new PropertySheet(*m_Sheet));
+    ASSERT_EQ(texture.users.size(), 2u);
+    for (TexEnv* env : texture.users)
+        env->SetUVScale(0.25F, 4.0F);
+    for (const PropertySheet* sheet : {m_Sheet.get(), copy.get()})
+    {
+        EXPECT_EQ(sheet->GetVector(st).x, 0.5F) << (sheet == copy.get() ? "copy" : "original");
+        EXPECT_EQ(sheet->GetVector(st).y, 8.0F) << (sheet == copy.get() ? "copy" : "original");
+    }
+    // An environment that was never bound links nothing to write through.
+    const FastPropertyName unbound("_Unbound");
+    m_Sheet->DeclareTexture(unbound);
+    SheetPtr second(new PropertySheet(*m_Sheet));
+    EXPECT_EQ(second->FindTexEnv(unbound)->GetScaleOffsetLink(), nullptr);
+    EXPECT_EQ(second->FindTexEnv(mainTex)->GetScaleOffsetLink(), second->GetVector(st).GetPtr());
+}
+
+// Removing a vector lets lookups fall through, but a texture's own "_ST" and
+// "_TexelSize" are written through their addresses and stay.
+TEST_F(PropertySheetTest, ATexturesOwnVectorsOutliveTheirRemoval)
+{
+    FakeTexture& texture = m_Texture;
+    texture.id = TextureID(7);
+    const FastPropertyName mainTex("_MainTex"), st("_MainTex_ST"), texel("_MainTex_TexelSize"), plain("_Plain");
+    m_Sheet->SetTexture(mainTex, texture.AsTexture());
+    m_Sheet->SetVector(plain, Vector4f(1, 2, 3, 4));
+    m_Sheet->RemoveVector(st);
+    m_Sheet->RemoveVector(texel);
+    m_Sheet->RemoveVector(plain);
+    EXPECT_TRUE(m_Sheet->HasProperty(st));
+    EXPECT_TRUE(m_Sheet->HasProperty(texel));
+    EXPECT_FALSE(m_Sheet->HasProperty(plain));
+    m_Sheet->SetTextureScale(mainTex, 2.0F, 3.0F);
+    m_Sheet->SetTextureOffset(mainTex, 0.5F, 0.25F);
+    m_Sheet->SetTexture(mainTex, texture.AsTexture());
+    texture.users.front()->SetUVScale(0.5F, 1.0F);
+    const Vector4f& scaleOffset = m_Sheet->GetVector(st);
+    EXPECT_EQ(scaleOffset.x, 1.0F);
+    EXPECT_EQ(scaleOffset.y, 3.0F);
+    EXPECT_EQ(scaleOffset.z, 0.5F);
+    EXPECT_EQ(scaleOffset.w, 0.25F);
+    EXPECT_EQ(m_Sheet->GetVector(texel).x, 0.25F);
+}
+
+// The values may come from the sheet itself, from a buffer that moves as it grows.
+TEST_F(PropertySheetTest, AnArrayCopiedFromTheSameSheetKeepsItsValues)
+{
+    const FastPropertyName first("_First"), second("_Second");
+    std::vector<float> values(16);
+    for (int i = 0; i < 16; ++i)
+        values[static_cast<size_t>(i)] = static_cast<float>(i);
+    m_Sheet->SetArray(first, 16, values.data());
+    int count = 0;
+    m_Sheet->SetArray(second, 16, m_Sheet->GetArray(first, &count));
+    const float* copied = m_Sheet->GetArray(second, &count);
+    ASSERT_EQ(count, 16);
+    EXPECT_EQ(std::vector<float>(copied, copied + 16), values);
+    // Its own slot, shorter and shifted.
+    m_Sheet->SetArray(second, 8, m_Sheet->GetArray(second, &count) + 8);
+    copied = m_Sheet->GetArray(second, &count);
+    ASSERT_EQ(count, 8);
+    EXPECT_EQ(std::vector<float>(copied, copied + 8), std::vector<float>(values.begin() + 8, values.end()));
+}
+
 TEST_F(PropertySheetTest, DimensionMismatchLogsBothMessagesInOrderAndStaysBound)
 {
     FakeTexture& texture = m_Texture;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <climits>
 #include <cstring>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
@@ -147,5 +148,45 @@ TEST_F(PropertyBlockTest, WrapExternalBorrowsUntilItGrows)
     EXPECT_TRUE(view.GetEntries().OwnsData());
     EXPECT_EQ(*view.FindFloat(FastPropertyName("_W")), 2.5F);
     EXPECT_EQ(entries[0].valueOffset, 0); // the borrowed memory is untouched
+}
+TEST_F(PropertyBlockTest, AShapeNoEntryCanHoldIsLoggedAndAddsNothing)
+{
+    const float vector[4] = {1, 2, 3, 4};
+    m_Block.AddVector(FastPropertyName("_Kept"), vector);
+    const RendererPropertyBlock::Word words[16] = {};
+    const struct
+    {
+        int rows, columns, arraySize;
+    } shapes[] = {{1, 1, -1}, {1, 1, 0}, {1, 1, INT_MIN}, {0, 4, 1}, {-1, 4, 1}, {1, 0, 1}, {256, 1, 1}, {1, 300, 1}};
+    const FastPropertyName name("_Bad");
+    for (const auto& shape : shapes)
+    {
+        TestSupport::LogCapture log;
+        m_Block.AddProperty(name, words, shape.rows, shape.columns, shape.arraySize);
+        EXPECT_EQ(log.CountErrorsStartingWith("A property block value of"), 1u)
+            << shape.rows << "x" << shape.columns << "x" << shape.arraySize;
+        EXPECT_EQ(m_Block.GetEntries().size(), 1u) << shape.rows << "x" << shape.columns << "x" << shape.arraySize;
+        EXPECT_EQ(Floats(m_Block), (std::vector<float>{1, 2, 3, 4}));
+        EXPECT_EQ(m_Block.FindFloat(name), nullptr);
+    }
+    TestSupport::LogCapture log;
+    m_Block.AddProperty(name, nullptr, 1, 1, 1);
+    EXPECT_EQ(log.CountErrorsStartingWith("A property block value of"), 1u);
+    EXPECT_EQ(m_Block.GetEntries().size(), 1u);
+    // Still a working block.
+    m_Block.ReplaceFloat(name, 5.0F);
+    ASSERT_NE(m_Block.FindFloat(name), nullptr);
+    EXPECT_EQ(*m_Block.FindFloat(name), 5.0F);
+}
+
+TEST_F(PropertyBlockTest, AValueCopiedFromTheBlockItselfSurvivesItsGrowth)
+{
+    const float vector[4] = {1, 2, 3, 4};
+    const FastPropertyName from("_From"), to("_To");
+    m_Block.AddVector(from, vector);
+    // Values grow to exactly what they hold: this add moves them.
+    m_Block.AddProperty(to, m_Block.FindValues(from, 1, 4), 1, 4, 1);
+    ASSERT_NE(m_Block.FindVector(to), nullptr);
+    EXPECT_EQ(Floats(m_Block), (std::vector<float>{1, 2, 3, 4, 1, 2, 3, 4}));
 }
 } // namespace

@@ -245,3 +245,44 @@ TEST_F(ShaderScriptCallFileTest, SetPassEndsWhenLoadingTheShaderDestroysTheMater
             EXPECT_EQ(entry.message.find("Trying to access pass"), std::string::npos) << entry.message;
     }
 }
+
+// An immediate draw may come well after Material.SetPass: by then the shader
+// may have a new form (new text, a reload of every shader), and the pass the
+// channels came from is gone. The draw still gets the channels the pass
+// returned (the address sanitizer shows a read of the freed pass).
+TEST_F(ShaderScriptCallTest, ThePreparedPassChannelsOutliveANewFormOfTheShader)
+{
+    typedef void CreateCall(ScriptingObjectPtr, ScriptingObjectPtr);
+    typedef bool SetPassCall(ScriptingObjectPtr, int32_t);
+    auto* create = DurnexTest::ScriptCallEntry<CreateCall>("OrvelEngine.Material::Internal_CreateWithShader");
+    auto* setPass = DurnexTest::ScriptCallEntry<SetPassCall>("OrvelEngine.Material::SetPass");
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(setPass, nullptr);
+    const char* const kBound = "Shader \"Bound\" { SubShader { Pass { BindChannels { Bind \"vertex\", vertex "
+                               "Bind \"normal\", normal Bind \"texcoord\", texcoord0 } } } }";
+    const struct
+    {
+        const char* what;
+        void (*renew)(Shader& shader);
+    } cases[] = {
+        {"new text",
+         [](Shader& shader) { shader.SetScriptText("Shader \"Bound\" { SubShader { Pass { } Pass { } } }"); }},
+        {"every shader reloaded", [](Shader&) { Shader::ReloadAll(); }},
+    };
+    for (const auto& c : cases)
+    {
+        Shader& shader = MapShader(kBound, "Bound");
+        ScriptingObjectPtr self = NewScriptObjectForClassId(Material::kClassID);
+        create(self, GetOrCreateScriptObject(&shader));
+        ASSERT_NE(NativeOf(self), nullptr) << c.what;
+        ASSERT_TRUE(setPass(self, 0)) << c.what;
+        const ImmediatePassState& prepared = GetImmediatePassState();
+        ASSERT_NE(prepared.channels, nullptr) << c.what;
+        const ChannelAssigns channels = *prepared.channels;
+        EXPECT_NE(channels.GetSourceForTarget(kVertexCompTexCoord0), kShaderChannelNone) << c.what;
+        c.renew(shader);
+        ASSERT_NE(prepared.channels, nullptr) << c.what;
+        EXPECT_TRUE(*prepared.channels == channels) << c.what;
+        EXPECT_EQ(prepared.shader.Get(), &shader) << c.what;
+    }
+}
