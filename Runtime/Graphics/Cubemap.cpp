@@ -70,7 +70,10 @@ void Cubemap::RebuildMipMap()
     ORVEL_GUARD_OBJECT(!IsCompressedTextureFormat(m_TextureFormat),
                        "Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
     ORVEL_GUARD_OBJECT(m_ImageCount == kFaceCount, "Cubemap must have 6 faces", GetInstanceID());
-    for (int face = 0; face < kFaceCount; ++face)
+    // A level the blitter cannot scale is logged, and a script log handler
+    // may destroy the cubemap there: its other faces are left alone then.
+    const ObjectLifeCheck life(*this);
+    for (int face = 0; life.IsAlive() && face < kFaceCount; ++face)
         BuildMipChain(m_TexData + static_cast<size_t>(face) * m_CompleteImageSize, m_Width, m_Width, 1,
                       m_TextureFormat);
 }

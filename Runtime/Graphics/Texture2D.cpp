@@ -435,15 +435,24 @@ void Texture2D::PrepareUploadImages(UploadImage& main, UploadImage& padded)
     if (padded.data == nullptr)
         return;
     const int levels = CountMipmaps();
-    for (int i = 0; i < m_ImageCount; ++i)
+    // A level the blitter cannot scale (half floats) is logged, and a script
+    // log handler may destroy the texture there: nothing of it is read after.
+    const ObjectLifeCheck life(*this);
+    for (int i = 0; life.IsAlive() && i < m_ImageCount; ++i)
     {
         for (int j = 0; j < levels; ++j)
         {
             if (!lightmapPadded)
                 FillUploadImage(main, i, j, false, true);
+            if (!life.IsAlive())
+                return;
             FillUploadImage(padded, i, j, true, false);
+            if (!life.IsAlive())
+                return;
         }
     }
+    if (!life.IsAlive())
+        return;
     if (lightmapPadded)
     {
         main.data = padded.data;
@@ -746,7 +755,12 @@ void Texture2D::Apply(bool updateMipMaps, bool makeNoLongerReadable)
 
 void Texture2D::UpdateImageData()
 {
+    // A level the blitter cannot scale (half floats) is logged, and a script
+    // log handler may destroy the texture there.
+    const ObjectLifeCheck life(*this);
     RebuildMipMap();
+    if (!life.IsAlive())
+        return;
     UploadTexture(false);
 }
 
@@ -761,7 +775,10 @@ void Texture2D::RebuildMipMap()
         return;
     ORVEL_GUARD_OBJECT(!IsCompressedTextureFormat(m_TextureFormat),
                        "Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
-    for (int i = 0; i < m_ImageCount; ++i)
+    // Each level the blitter cannot scale is logged: a script log handler
+    // may destroy the texture there, and its images are not walked on.
+    const ObjectLifeCheck life(*this);
+    for (int i = 0; life.IsAlive() && i < m_ImageCount; ++i)
         BuildMipChain(m_TexData + static_cast<size_t>(i) * m_CompleteImageSize, m_Width, m_Height, 1, m_TextureFormat);
 }
 

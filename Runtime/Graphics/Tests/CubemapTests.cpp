@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Graphics/Tests/TextureFileTestSupport.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
@@ -309,3 +310,21 @@ TEST_F(CubemapTest, LoadedCubemapWithFacesThatAreNotPowerOfTwoSquaresIsRefused)
     }
 }
 } // namespace
+
+// Each half-float level the rebuild cannot scale is logged; a handler that
+// destroys the cubemap at the first leaves its other faces and its upload alone.
+TEST_F(CubemapTest, AMipRebuildStopsAtTheFaceWhoseMessageDestroyedTheCubemap)
+{
+    Cubemap& cubemap = Make<Cubemap>();
+    ASSERT_TRUE(cubemap.InitTexture(8, 8, RGBAHalf, kTexCreateMipMaps, 6));
+    const InstanceID id = cubemap.GetInstanceID();
+    Cubemap* target = &cubemap;
+    TestSupport::LogReaction reaction(kLogKindError, "Bilinear floating-point blitter is only supported",
+                                      [target] { DestroyObjectImmediate(target); });
+
+    cubemap.Apply(true, false);
+
+    EXPECT_TRUE(reaction.Ran());
+    EXPECT_EQ(FindLiveObject(id), nullptr);
+    EXPECT_TRUE(m_CubeDevice.cubeUploads.empty());
+}

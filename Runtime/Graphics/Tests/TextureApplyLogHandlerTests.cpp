@@ -49,4 +49,51 @@ TEST_F(TextureTest, ApplyStopsWhenTheHandlerDestroysTheTextureAtItsUploadError)
         m_Log.Clear();
     }
 }
+// Half-float levels cannot be scaled by the bilinear blitter: rebuilding the
+// mip maps logs at each level, and the handler may destroy the texture at the
+// first. Neither its other images nor its upload are touched then.
+TEST_F(TextureTest, RebuildingMipMapsStopsWhenTheHandlerDestroysTheTextureAtAHalfFloatLevel)
+{
+    const char* const kHalfLevelText = "Bilinear floating-point blitter is only supported for RGBA float formats";
+    for (const int images : {1, 3})
+    {
+        SCOPED_TRACE(images);
+        Texture2D& texture = Make<Texture2D>();
+        ASSERT_TRUE(texture.InitTexture(8, 8, RGBAHalf, kTexCreateMipMaps, images));
+        const InstanceID id = texture.GetInstanceID();
+        Texture2D* target = &texture;
+        TestSupport::LogReaction reaction(kLogKindError, kHalfLevelText, [target] { DestroyObjectImmediate(target); });
+
+        texture.Apply(true, false);
+
+        EXPECT_TRUE(reaction.Ran());
+        EXPECT_EQ(ObjectFromInstanceId(id), nullptr);
+        EXPECT_TRUE(m_Device.uploads.empty());
+        m_Log.Clear();
+    }
+}
+// A device without non-power-of-two textures takes a rescaled copy, which
+// half floats cannot give: the scaling logs, and the handler may destroy the
+// texture there. Its other levels and images are not copied, nothing goes up.
+TEST_F(TextureTest, AnUploadStopsWhenTheHandlerDestroysTheTextureAtItsRescaledCopy)
+{
+    const char* const kHalfScaleText = "Bilinear floating-point blitter is only supported for RGBA float formats";
+    GetGraphicsCaps().npotTextures = 0;
+    for (const int images : {1, 2})
+    {
+        SCOPED_TRACE(images);
+        Texture2D& texture = Make<Texture2D>();
+        ASSERT_TRUE(texture.InitTexture(5, 3, RGBAHalf, 0, images));
+        const InstanceID id = texture.GetInstanceID();
+        Texture2D* target = &texture;
+        TestSupport::LogReaction reaction(kLogKindError, kHalfScaleText, [target] { DestroyObjectImmediate(target); });
+
+        texture.Apply(false, false);
+
+        EXPECT_TRUE(reaction.Ran());
+        EXPECT_EQ(ObjectFromInstanceId(id), nullptr);
+        EXPECT_TRUE(m_Device.uploads.empty());
+        m_Log.Clear();
+    }
+}
 } // namespace
