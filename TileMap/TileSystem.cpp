@@ -16,12 +16,16 @@
 #include "TileMap/StrippingUtility.h"
 #include "TileMap/TileMapEngine.h"
 #include "TileMap/TileSystemRegistry.h"
+#include "TileMap/TileSystemResizer.h"
 
 using namespace OrvelEngine;
 
 const char* const TileSystem::kDataVersionText = "tile-grid 1";
 const char* const TileSystem::kChunkNamePrefix = "chunk_";
 const char* const TileSystem::kChunkNameSeparator = "_";
+const char* const TileSystem::kSetUpDroppedTilesText =
+    "The tile system was set up anew while it held tiles: the tiles were dropped with their chunks, and the other objects "
+    "those carried are kept under the tile system.";
 
 namespace
 {
@@ -297,7 +301,38 @@ void TileSystem::Initialise(int32_t rows, int32_t columns, int32_t chunkWidth, i
     ChunkHeight = chunkHeight;
     ChunkColumns = static_cast<int32_t>(chunkColumns);
     ChunkRows = static_cast<int32_t>(chunkRows);
+    const Ref<Durnex::Array<Ref<Chunk>>> replaced = Chunks;
     Chunks = Durnex::Array<Ref<Chunk>>::New(ChunkColumns * ChunkRows);
+
+    // No array names the replaced chunks any more: left alone they would stay
+    // in the scene, drawn and colliding. Walked on the array kept here, as a
+    // destroy handler may set the system up again.
+    if (replaced.Get() == nullptr)
+        return;
+    bool droppedTiles = false;
+    for (const Ref<Chunk>& chunk : *replaced)
+    {
+        if (!chunk)
+            continue;
+        droppedTiles = droppedTiles || (chunk->Tiles.Get() != nullptr && !chunk->get_IsEmpty());
+        DestroyChunkObjects(chunk);
+    }
+    // A resize sets the system up after taking its tiles out, and reports a
+    // set-up made by a handler meanwhile itself.
+    if (droppedTiles && !TileSystemResizer::IsResizing(*this))
+        Debug::WriteWarningWithContext(Ref<System::Object>(Durnex::NewString(kSetUpDroppedTilesText).Get()),
+                                       Ref<TileSystem>(this));
+}
+
+void TileSystem::DestroyChunkObjects(Ref<Chunk> chunk)
+{
+    if (Ref<ProceduralMesh> mesh = chunk->get_ProceduralMesh())
+        OrvelEngine::Object::DestroyImmediate(mesh->get_ownerGameObject());
+    Ref<Transform> systemTransform = get_Transform();
+    Ref<Transform> chunkTransform = chunk->get_transform();
+    while (chunkTransform->get_childCount() > 0)
+        chunkTransform->GetChild(0)->set_parentTransform(systemTransform);
+    OrvelEngine::Object::DestroyImmediate(chunk->get_ownerGameObject());
 }
 
 int32_t TileSystem::ChunkIndexOf(int32_t row, int32_t column) const

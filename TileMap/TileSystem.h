@@ -117,8 +117,15 @@ public:
     static Ref<TileSystem> FindTileSystem(Ref<OrvelEngine::Transform> transform);
 
     // Grid set-up. Negative counts or sizes, a chunk size of 0 and more chunks
-    // than an array holds raise before anything changes.
+    // than an array holds raise before anything changes. The chunk objects of
+    // the grid replaced go with their mesh objects; the other objects they
+    // carry (tile objects) stay under the system. Dropping tiles so warns
+    // once (kSetUpDroppedTilesText), unless the system is being resized.
     void Initialise(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight, Vector3 cellSize);
+    static const char* const kSetUpDroppedTilesText;
+    // Destroys a chunk's object and its mesh object; the other objects it
+    // carries are moved under the system.
+    void DestroyChunkObjects(Ref<Chunk> chunk);
     // Erases every tile, then sets the grid up anew; sizes the set-up refuses
     // raise before any tile is erased.
     void Reset(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight, Vector3 cellSize);

@@ -1,13 +1,13 @@
 #include "TileMap/TileSystemResizer.h"
 #include <algorithm>
 #include <climits>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/EngineServices.h"
 #include "ScriptAPI/SceneClasses.h"
 #include "TileMap/BulkEditLevel.h"
 #include "TileMap/Chunk.h"
 #include "TileMap/EditorHooks.h"
-#include "TileMap/ProceduralMesh.h"
 #include "TileMap/ProgressSwitch.h"
 #include "TileMap/TileData.h"
 #include "TileMap/TileSystem.h"
@@ -71,17 +71,22 @@ void CheckNewSize(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chu
         Durnex::ThrowOutOfMemoryException();
 }
 
-// Destroys a chunk's object and its mesh object; the other objects it
-// carries stay, under the system.
-void DestroyChunkObjects(const Ref<Chunk>& chunk, const Ref<Transform>& systemTransform)
+// The systems being resized, innermost last: a handler may resize another
+// system, or the same one again, from a resize's progress display.
+std::vector<const TileSystem*>& SystemsBeingResized()
 {
-    if (Ref<ProceduralMesh> mesh = chunk->get_ProceduralMesh())
-        OrvelEngine::Object::DestroyImmediate(mesh->get_ownerGameObject());
-    Ref<Transform> chunkTransform = chunk->get_transform();
-    while (chunkTransform->get_childCount() > 0)
-        chunkTransform->GetChild(0)->set_parentTransform(systemTransform);
-    OrvelEngine::Object::DestroyImmediate(chunk->get_ownerGameObject());
+    static thread_local std::vector<const TileSystem*> s_Systems;
+    return s_Systems;
 }
+
+class ResizingMark
+{
+public:
+    explicit ResizingMark(const TileSystem& system) { SystemsBeingResized().push_back(&system); }
+    ResizingMark(const ResizingMark&) = delete;
+    ResizingMark& operator=(const ResizingMark&) = delete;
+    ~ResizingMark() { SystemsBeingResized().pop_back(); }
+};
 
 // Whether the system's chunk array holds the chunk in the slot of its first cell.
 bool HoldsChunk(TileSystem& system, const Ref<Chunk>& chunk)
@@ -108,7 +113,7 @@ void DestroyChunksLeftBehind(TileSystem& system, const Ref<Transform>& systemTra
         Ref<Chunk> chunk = systemTransform->GetChild(i)->GetComponent<Chunk>();
         if (!chunk || HoldsChunk(system, chunk))
             continue;
-        DestroyChunkObjects(chunk, systemTransform);
+        system.DestroyChunkObjects(chunk);
     }
 }
 } // namespace
@@ -132,6 +137,7 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
     // display is cleared whatever ends the resize.
     RunWithProgressSwitch([&] {
         CheckNewSize(rows, columns, chunkWidth, chunkHeight);
+        const ResizingMark resizing(*system);
         // A handler may set the system up again meanwhile, replacing its chunk array.
         const Ref<Durnex::Array<Ref<Chunk>>> chunksAtStart = system->Chunks;
         // Made first too: the surviving records' new places.
@@ -208,7 +214,7 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
             for (const Ref<Chunk>& chunk : *system->Chunks)
             {
                 if (chunk)
-                    DestroyChunkObjects(chunk, systemTransform);
+                    system->DestroyChunkObjects(chunk);
             }
         }
         const bool setUpBefore = system->Chunks.Get() != chunksAtStart.Get();
@@ -290,6 +296,12 @@ bool TileSystemResizer::GetTileBounds(Ref<TileSystem> system, TileIndex& min, Ti
         return true;
     });
     return any;
+}
+
+bool TileSystemResizer::IsResizing(const TileSystem& system)
+{
+    const std::vector<const TileSystem*>& systems = SystemsBeingResized();
+    return std::find(systems.begin(), systems.end(), &system) != systems.end();
 }
 
 bool TileSystemResizer::WouldEraseTiles(Ref<TileSystem> system, int32_t rows, int32_t columns, int32_t rowOffset, int32_t columnOffset)

@@ -35,6 +35,8 @@ public:
     // The smallest and largest row and column holding tiles; false without tiles.
     static bool GetTileBounds(Durnex::Ref<TileSystem> system, TileIndex& min, TileIndex& max);
     static bool WouldEraseTiles(Durnex::Ref<TileSystem> system, int32_t rows, int32_t columns, int32_t rowOffset, int32_t columnOffset);
+    // Whether a resize of the system is under way (on this thread).
+    static bool IsResizing(const TileSystem& system);
 
 private:
     void Report(const char* message);

@@ -8,6 +8,7 @@
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/EditorHooks.h"
 #include "TileMap/PaintingUtility.h"
+#include "TileMap/ProceduralMesh.h"
 #include "TileMap/StrippingUtility.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
 #include "TileMap/TileSystemResizer.h"
@@ -512,11 +513,74 @@ TEST_F(StrippingAndResizingTest, ASetUpByAHandlerDuringAResizeLeavesNoChunkObjec
             }
         });
         EXPECT_EQ(m_Log->CountContaining(TileSystemResizer::kSetUpWhileResizingText), 1u);
+        // The resize's warning is the one: the set-up's own stays silent.
+        EXPECT_EQ(m_Log->CountContaining(TileSystem::kSetUpDroppedTilesText), 0u);
         EXPECT_TRUE(Errors().empty());
     }
     Script([&] { EditorHooks::set_Current(nullptr); });
     Engine().editor = false;
     Engine().playing = true;
+}
+
+// Setting up a system that holds tiles again, or resetting it while it
+// keeps its empty chunks, leaves no chunk object behind: the chunks of the
+// replaced grid go with their mesh objects, the tile objects they carried
+// stay under the system, and a set-up that drops tiles warns once.
+TEST_F(StrippingAndResizingTest, ASetUpOrResetOfAPaintedSystemLeavesNoChunkObjectBehind)
+{
+    struct Case
+    {
+        const char* label;
+        bool reset;
+        size_t warnings;
+    };
+    const Case cases[] = {{"set up again", false, 1}, {"reset", true, 0}};
+    Ref<TilesetBrush> objectBrush = MakeBrush(1, false);
+    Ref<TilesetBrush> meshBrush = MakeBrush(1, true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        m_Log->Clear();
+        Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+        system->DestroyEmptyChunks = false;
+        Ref<TileData> objectTile;
+        Ref<E::GameObject> tileObject;
+        std::vector<Ref<E::GameObject>> oldObjects;
+        Script([&] {
+            objectTile = objectBrush->Paint(system, 0, 0);
+            meshBrush->Paint(system, 3, 3);
+            tileObject = objectTile->gameObject;
+            for (const Ref<Chunk>& chunk : *system->Chunks)
+            {
+                if (!chunk)
+                    continue;
+                oldObjects.push_back(chunk->get_ownerGameObject());
+                if (Ref<ProceduralMesh> mesh = chunk->get_ProceduralMesh())
+                    oldObjects.push_back(mesh->get_ownerGameObject());
+            }
+            if (c.reset)
+                system->Reset(6, 6, 3, 3, Vector3{1, 1, 1});
+            else
+                system->Initialise(6, 6, 3, 3, Vector3{1, 1, 1});
+        });
+        ASSERT_EQ(oldObjects.size(), 3u) << "two chunks and the mesh object of one";
+        for (const Ref<E::GameObject>& object : oldObjects)
+            EXPECT_FALSE(Alive(Ref<E::Object>(object))) << "an object of the replaced grid is left in the scene";
+        Script([&] {
+            EXPECT_EQ(system->Chunks->Length(), 4);
+            EXPECT_EQ(system->CountTiles(), 0);
+            Ref<E::Transform> systemTransform = system->get_transform();
+            for (int32_t i = 0; i < systemTransform->get_childCount(); ++i)
+                EXPECT_FALSE(systemTransform->GetChild(i)->GetComponent<Chunk>()) << "a chunk object the system does not hold";
+            if (!c.reset)
+            {
+                ASSERT_TRUE(static_cast<bool>(tileObject)) << "the tile's object went";
+                EXPECT_EQ(tileObject->get_transform()->get_parentTransform().Get(), systemTransform.Get());
+            }
+        });
+        EXPECT_EQ(m_Log->CountContaining(TileSystem::kSetUpDroppedTilesText), c.warnings);
+        EXPECT_TRUE(Errors().empty());
+    }
 }
 
 // A size the new grid cannot take raises before anything changes: the
