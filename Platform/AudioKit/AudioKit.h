@@ -192,7 +192,19 @@ using AudioKitFileSeekCallback = int (*)(void* handle, unsigned int position, vo
 // Called on the mixer thread for every 3D channel whose mode has
 // kAudioKitMode3DCustomRolloff: the distance gain for the listener distance.
 using AudioKitRolloffCallback = float (*)(AudioKitChannel channel, float distance);
-// Called (type 0) when the list of output devices changes.
+// Called on the thread that calls Update, with no kit lock held:
+//   kAudioKitSystemCallbackDeviceListChanged when the list of output devices
+//     changes (data1 and data2 null);
+//   kAudioKitSystemCallbackStreamFileCutShort when a stream over a file region
+//     found the file ending inside the region (the file was cut short after the
+//     stream opened): data1 is the sound, data2 null. Once per stream: its read
+//     failed with kAudioKitErrFileBad, what it decoded before plays out, and it
+//     ends there.
+enum : int
+{
+    kAudioKitSystemCallbackDeviceListChanged = 0,
+    kAudioKitSystemCallbackStreamFileCutShort = 1,
+};
 using AudioKitSystemCallback = int (*)(AudioKitSystem* system, int type, void* data1, void* data2);
 // A custom DSP's read: outBuffer already holds a copy of inBuffer.
 using AudioKitDSPReadCallback = int (*)(AudioKitDSP* dsp, float* inBuffer, float* outBuffer, unsigned int length, int inChannels, int outChannels);
@@ -281,6 +293,8 @@ public:
     // lost part of the mix (Release frees the system all the same).
     int Release();
     int Close();
+    // Once a frame: raises the system callback for device changes and for
+    // streams whose file was found cut short.
     int Update();
 
     int SetOutput(int output);

@@ -54,6 +54,16 @@ void AudioKitByteSource::ChargeWait(Clock::time_point start)
         m_WaitLeft = std::max(Clock::duration::zero(), m_WaitLeft - (Clock::now() - start));
 }
 
+void AudioKitByteSource::NoteCutShort()
+{
+    if (m_CutShortNoted)
+        return;
+    m_CutShortNoted = true;
+    m_CutShort.store(true);
+    if (m_CutShortNotice)
+        m_CutShortNotice->store(true);
+}
+
 int AudioKitByteSource::Skip(uint64_t count, const std::atomic<bool>* stop, int patienceMs)
 {
     if (Size() != kUnknownSize && Tell() + count > Size())
@@ -123,6 +133,13 @@ int AudioKitFileByteSource::Read(void* buffer, uint32_t size, uint32_t* bytesRea
     *bytesRead = static_cast<uint32_t>(n);
     if (n < want && std::ferror(m_File))
         return kAudioKitErrFileBad;
+    if (n < want)
+    {
+        // The region was measured against the file when it opened: the file
+        // has been cut short since. Its missing bytes are no end of the data.
+        NoteCutShort();
+        return kAudioKitErrFileBad;
+    }
     return n < size ? kAudioKitErrFileEndOfData : kAudioKitOk;
 }
 

@@ -33,14 +33,24 @@ public:
     void LimitWaits(int totalMs);
     void UnlimitWaits() { m_WaitsLimited = false; }
 
+    // A file found shorter than the region it was opened on is noted once:
+    // taken by the thread that reports it (any thread), and also raised in
+    // notice (when set) so that the reporter knows to look.
+    void SetCutShortNotice(std::atomic<bool>* notice) { m_CutShortNotice = notice; }
+    bool TakeCutShort() { return m_CutShort.exchange(false); }
+
 protected:
     using Clock = std::chrono::steady_clock;
     // When a wait that starts now with this patience gives up.
     Clock::time_point WaitDeadline(Clock::time_point start, int patienceMs) const;
     // Takes a wait that began at start off what the cap leaves.
     void ChargeWait(Clock::time_point start);
+    void NoteCutShort();
 
 private:
+    std::atomic<bool> m_CutShort{false};
+    bool m_CutShortNoted = false;
+    std::atomic<bool>* m_CutShortNotice = nullptr;
     bool m_WaitsLimited = false;
     Clock::duration m_WaitLeft{};
 };

@@ -366,6 +366,9 @@ struct AudioKitSystemImpl final : AudioKitSystem
     uint64_t lastAppliedCommand = 0;        // the mixer's, under `lock`
     uint64_t commandSequence = 0;  // under `commandLock`
     AudioKitVectorOf<AudioKitSoundImpl*> sounds;
+    // Raised by a stream's source whose file was found cut short; Update then
+    // looks through the sounds for the ones to report.
+    std::atomic<bool> streamFileCutShort{false};
     AudioKitVectorOf<AudioKitChannelGroupImpl*> groups;
     AudioKitVectorOf<AudioKitDSPImpl*> dsps;
     AudioKitVectorOf<AudioKitReverbImpl*> reverbs;
@@ -481,6 +484,9 @@ int AudioKitInjectedFailure(const char* operation);
 void AudioKitNoteSystemCreated();
 void AudioKitNoteSystemReleased();
 
+// Update's report of the streams whose file was found cut short (the system
+// callback, once per stream; AudioKitSystem.cpp).
+void AudioKitReportStreamsCutShort(AudioKitSystem* system);
 // Streams (AudioKitStream.cpp).
 int AudioKitStartStream(AudioKitSoundImpl* sound, AudioKitByteSource* source, int suggestedType, bool raw,
                         const AudioKitCreateSoundInfo* info, uint32_t decodeFrames, bool accurateLength);

@@ -217,6 +217,7 @@ int AudioKitSystem::Update()
     }
     if (deviceChanged)
         AudioKitRaiseDeviceListChanged(this);
+    AudioKitReportStreamsCutShort(this);
     return kAudioKitOk;
 }
 

@@ -155,6 +155,7 @@ int AudioKitStartStream(AudioKitSoundImpl* sound, AudioKitByteSource* source, in
         return kAudioKitErrMemory;
     }
     stream->source = source;
+    source->SetCutShortNotice(&sound->system->streamFileCutShort);
     stream->decodeFrames = std::clamp<uint32_t>(decodeFrames, 256, 1u << 20);
     AudioKitCreateSoundInfo copy{};
     if (info)

@@ -1064,7 +1064,37 @@ int AudioKitRaiseDeviceListChanged(AudioKitSystem* system)
         std::lock_guard<std::mutex> held(self->commandLock);
         callback = self->systemCallback;
     }
-    return callback ? callback(system, 0, nullptr, nullptr) : kAudioKitOk;
+    return callback ? callback(system, kAudioKitSystemCallbackDeviceListChanged, nullptr, nullptr) : kAudioKitOk;
+}
+
+void AudioKitReportStreamsCutShort(AudioKitSystem* system)
+{
+    AudioKitSystemImpl* self = Impl(system);
+    // Nothing to look for most frames: the mixer's lock is not taken then.
+    if (!self->streamFileCutShort.exchange(false))
+        return;
+    // One sound at a time, looked up again after each call: the callback may
+    // release sounds (a log handler destroying what owns them).
+    for (;;)
+    {
+        AudioKitSoundImpl* cutShort = nullptr;
+        AudioKitSystemCallback callback;
+        {
+            std::lock_guard<std::recursive_mutex> guard(self->lock);
+            for (AudioKitSoundImpl* sound : self->sounds)
+                if (sound->stream && sound->stream->source && sound->stream->source->TakeCutShort())
+                {
+                    cutShort = sound;
+                    break;
+                }
+            std::lock_guard<std::mutex> held(self->commandLock);
+            callback = self->systemCallback;
+        }
+        if (!cutShort)
+            return;
+        if (callback)
+            callback(system, kAudioKitSystemCallbackStreamFileCutShort, static_cast<AudioKitSound*>(cutShort), nullptr);
+    }
 }
 
 size_t AudioKitCommandSegments(AudioKitSystem* system)

@@ -78,9 +78,7 @@ private:
 } // namespace
 
 // ---- Download file callbacks (kit threads) -----------------------------------------------
-namespace
-{
-int OpenDownloadFile(const char* name, unsigned int* fileSize, void** handle, bool readOnWithoutTotal)
+int DownloadFileOpen(const char* name, int, unsigned int* fileSize, void** handle, void**)
 {
     AudioDownload* download = reinterpret_cast<AudioDownload*>(const_cast<char*>(name));
     if (download == nullptr || fileSize == nullptr || handle == nullptr)
@@ -98,7 +96,7 @@ int OpenDownloadFile(const char* name, unsigned int* fileSize, void** handle, bo
     double expected = static_cast<double>(received);
     if (!download->IsDone() && progress > 0)
         expected = static_cast<double>(received) / static_cast<double>(progress);
-    else if (!download->IsDone() && readOnWithoutTotal)
+    else if (!download->IsDone())
         expected = 4294967295.0;
     // The progress is a float ratio to the total: its inverse lands a hair
     // either side of the total, and cut down it would lose the last byte.
@@ -111,17 +109,6 @@ int OpenDownloadFile(const char* name, unsigned int* fileSize, void** handle, bo
     *fileSize = file->fileSize;
     *handle = file;
     return kAudioKitOk;
-}
-} // namespace
-
-int DownloadFileOpen(const char* name, int, unsigned int* fileSize, void** handle, void**)
-{
-    return OpenDownloadFile(name, fileSize, handle, true);
-}
-
-int DownloadFileOpenAsReceived(const char* name, int, unsigned int* fileSize, void** handle, void**)
-{
-    return OpenDownloadFile(name, fileSize, handle, false);
 }
 
 int DownloadFileClose(void* handle, void*)
@@ -719,6 +706,45 @@ void AudioClip::ReleaseAllSounds()
     ListHead<AudioClip>& clips = LiveClips();
     for (ListNode<AudioClip>* node = clips.First(); node != nullptr; node = clips.Next(node))
         node->GetOwner()->ReleaseSounds();
+}
+
+void AudioClip::NoteResourceFileCutShort(AudioKitSound* sound)
+{
+    InstanceID owner = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(LiveClipsLock());
+        ListHead<AudioClip>& clips = LiveClips();
+        for (ListNode<AudioClip>* node = clips.First(); node != nullptr && owner == 0; node = clips.Next(node))
+        {
+            AudioClip& clip = *node->GetOwner();
+            bool owns = sound != nullptr && clip.m_Sound == sound;
+            for (const StreamInstance& instance : clip.m_StreamInstances)
+                owns = owns || instance.sound == sound;
+            if (owns)
+                owner = clip.GetInstanceID();
+        }
+    }
+    if (auto* clip = dynamic_cast<AudioClip*>(FindLiveObject(owner)))
+        clip->LogResourceFileCutShort();
+}
+
+void AudioClip::LogResourceFileCutShort()
+{
+    // One error while the file stays so: the next play's refusal of the
+    // region (ResourceRegionFitsFile) says nothing more. What the stream
+    // decoded before plays out; the stream ends there.
+    if (m_RegionRefusalLogged || m_ResourcePath.empty())
+        return;
+    m_RegionRefusalLogged = true;
+    std::error_code error;
+    const uint64_t fileSize = std::filesystem::file_size(m_ResourcePath, error);
+    const std::string holds = error ? std::string("it cannot be measured")
+                                    : FormatString("it holds %llu bytes", static_cast<unsigned long long>(fileSize));
+    ErrorStringObject(FormatString("The audio data of '%s' (offset %llu, %llu bytes) could not be read whole from its "
+                                   "resource file '%s': the file was cut short while the clip played (%s now).",
+                                   GetName(), static_cast<unsigned long long>(m_StreamOffset),
+                                   static_cast<unsigned long long>(m_StreamSize), m_ResourcePath.c_str(), holds.c_str()),
+                      GetInstanceID());
 }
 
 void AudioClip::ReloadAllAfterRestart()

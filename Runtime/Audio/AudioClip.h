@@ -69,6 +69,9 @@ public:
     // Over every live clip (the audio system's shutdown and restart).
     static void ReleaseAllSounds();
     static void ReloadAllAfterRestart();
+    // The kit found the resource file of a streamed clip's sound cut short
+    // while the stream read it: logged once for the clip owning the sound.
+    static void NoteResourceFileCutShort(AudioKitSound* sound);
 
     AudioKitSound* GetSound() const { return m_Sound; }
     int32_t GetLoadState() const { return m_LoadState; }
@@ -98,6 +101,7 @@ private:
     // True when the resource file holds the clip's whole, non-empty region;
     // otherwise the clip's sounds are released and that is logged once.
     bool ResourceRegionFitsFile();
+    void LogResourceFileCutShort();
     // Passes the kit's sound through; a refusal is logged with the kit's text.
     AudioKitSound* NoteKitRefusal(AudioKitSound* sound);
     AudioKitChannel PlayPaused(AudioKitSound* sound);

@@ -42,10 +42,6 @@ public:
 //     is done.
 //   Seek: 20 beyond the bytes so far or the file size.
 int DownloadFileOpen(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData);
-// As DownloadFileOpen, but while the total is unknown the file size is the
-// bytes so far: for MPEG audio, whose decoder cannot go back to the start of
-// data whose end it cannot reach, and so would play nothing of such a stream.
-int DownloadFileOpenAsReceived(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData);
 int DownloadFileClose(void* handle, void* userData);
 int DownloadFileRead(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead, void* userData);
 int DownloadFileSeek(void* handle, unsigned int position, void* userData);

@@ -89,9 +89,15 @@ AudioPlayerSettingsReader g_PlayerSettingsReader = nullptr;
 std::atomic<float> g_MixerRolloffScale{1.0F};
 int g_RequestedOutput = kAudioKitOutputAutoDetect;
 
-int AudioDeviceListChanged(AudioKitSystem* system, int type, void*, void*)
+int AudioKitSystemEvent(AudioKitSystem* system, int type, void* data1, void*)
 {
-    if (type != 0 || system == nullptr)
+    // Raised from the kit's Update, on the main thread.
+    if (type == kAudioKitSystemCallbackStreamFileCutShort)
+    {
+        AudioClip::NoteResourceFileCutShort(static_cast<AudioKitSound*>(data1));
+        return kAudioKitOk;
+    }
+    if (type != kAudioKitSystemCallbackDeviceListChanged || system == nullptr)
         return kAudioKitOk;
     int drivers = 0;
     int result = system->GetNumDrivers(&drivers);
@@ -290,7 +296,7 @@ bool AudioManager::InitAudioSystem()
         return false;
     if (!CheckKitResult(m_KitSystem->SetStreamBufferSize(64000, 8), "FMOD failed to initialize ... "))
         return false;
-    if (!CheckKitResult(m_KitSystem->SetCallback(&AudioDeviceListChanged), "FMOD failed to setup system callbacks ... "))
+    if (!CheckKitResult(m_KitSystem->SetCallback(&AudioKitSystemEvent), "FMOD failed to setup system callbacks ... "))
         return false;
     if (!CheckKitResult(m_KitSystem->Set3DRolloffCallback(&AudioRolloffCallback), "FMOD failed to setup channel callbacks ... "))
         return false;
@@ -594,7 +600,7 @@ AudioKitCreateSoundInfo AudioDownloadCreateInfo(AudioDownload* download, int typ
     info.decodeBufferSize = 16384;
     info.suggestedType = type;
     info.userData = download;
-    info.fileOpen = type == kAudioKitSoundTypeMPEG ? &DownloadFileOpenAsReceived : &DownloadFileOpen;
+    info.fileOpen = &DownloadFileOpen;
     info.fileClose = &DownloadFileClose;
     info.fileRead = &DownloadFileRead;
     info.fileSeek = &DownloadFileSeek;

@@ -1,10 +1,12 @@
 // Opening sounds: formats, real lengths, sources and bad input.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <unistd.h>
+#include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
 namespace
@@ -329,4 +331,91 @@ TEST(AudioKitSound, DefaultFrequenciesHoldToTheRatesAChannelTakes)
         EXPECT_EQ(played, fastest);
         EXPECT_EQ(std::memcmp(out.data(), reference.data(), out.size() * sizeof(float)), 0);
     }
+}
+
+namespace
+{
+// What the system callback heard of streams whose file was cut short.
+struct SoundTestsCutShortReports
+{
+    int count = 0;
+    void* sound = nullptr;
+};
+SoundTestsCutShortReports g_SoundTestsCutShort;
+
+int NoteSoundTestsCutShort(AudioKitSystem*, int type, void* data1, void*)
+{
+    if (type == kAudioKitSystemCallbackStreamFileCutShort)
+    {
+        ++g_SoundTestsCutShort.count;
+        g_SoundTestsCutShort.sound = data1;
+    }
+    return kAudioKitOk;
+}
+} // namespace
+
+// A stream over a file region whose file is cut short while it plays: the
+// bytes the file still holds play exactly as the whole file's do, then the
+// stream ends with kAudioKitErrFileBad (no end of data) and Update reports it
+// once through the system callback, not again at a later play of the stream.
+// The whole file streams exactly as the same bytes from memory.
+TEST(AudioKitSound, AStreamWhoseFileIsCutShortWhileItPlaysEndsWithOneReport)
+{
+    CaptureKit kit;
+    ASSERT_EQ(kit.system->SetCallback(&NoteSoundTestsCutShort), kAudioKitOk);
+    g_SoundTestsCutShort = SoundTestsCutShortReports();
+    const unsigned int frames = 4 * kAudioKitSampleRate;
+    const std::vector<uint8_t> wav = OneSecondSine(440, static_cast<int>(frames));
+    char path[] = "/tmp/audiokit-cut-short-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> file(100, 0xEE);
+    file.insert(file.end(), wav.begin(), wav.end());
+    file.insert(file.end(), 50, 0xEE);
+    ASSERT_EQ(write(fd, file.data(), file.size()), ssize_t(file.size()));
+    close(fd);
+
+    const unsigned int total = frames + 8192;
+    AudioKitSound* fromMemory = kit.Load(wav, kAudioKitModeOpenMemory | kAudioKitModeCreateStream);
+    ASSERT_NE(fromMemory, nullptr);
+    kit.Play(fromMemory);
+    const std::vector<float> reference = kit.Mix(total);
+    fromMemory->Release();
+
+    AudioKitCreateSoundInfo info = MemoryInfo(wav.size());
+    info.fileOffset = 100;
+    AudioKitSound* sound = nullptr;
+    ASSERT_EQ(kit.system->CreateSound(path, kAudioKitModeCreateStream, &info, &sound), kAudioKitOk);
+    kit.Play(sound);
+    EXPECT_EQ(kit.Mix(total), reference) << "the whole file";
+    EXPECT_EQ(AudioKitGetStreamState(sound).lastRead, kAudioKitErrFileEndOfData);
+    EXPECT_EQ(kit.system->Update(), kAudioKitOk);
+    EXPECT_EQ(g_SoundTestsCutShort.count, 0);
+
+    // Cut (in place, at once) to two seconds of data while the stream plays.
+    const unsigned int kept = 2 * kAudioKitSampleRate;
+    AudioKitChannel channel = kit.Play(sound);
+    std::vector<float> out = kit.Mix(kAudioKitSampleRate / 4);
+    ASSERT_EQ(truncate(path, 100 + 44 + 2 * kept), 0);
+    const std::vector<float> rest = kit.Mix(total - kAudioKitSampleRate / 4);
+    out.insert(out.end(), rest.begin(), rest.end());
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + 2 * kept, reference.begin())) << "what the file still holds";
+    EXPECT_TRUE(std::all_of(out.begin() + 2 * kept, out.end(), [](float v) { return v == 0.0f; })) << "then silence";
+    bool playing = false;
+    EXPECT_EQ(channel.IsPlaying(&playing), kAudioKitErrInvalidHandle);
+    const AudioKitStreamState state = AudioKitGetStreamState(sound);
+    EXPECT_TRUE(state.ended);
+    EXPECT_EQ(state.lastRead, kAudioKitErrFileBad);
+    EXPECT_EQ(g_SoundTestsCutShort.count, 0) << "reported at Update, on its caller's thread";
+    EXPECT_EQ(kit.system->Update(), kAudioKitOk);
+    EXPECT_EQ(kit.system->Update(), kAudioKitOk);
+    EXPECT_EQ(g_SoundTestsCutShort.count, 1);
+    EXPECT_EQ(g_SoundTestsCutShort.sound, static_cast<void*>(sound));
+
+    kit.Play(sound);
+    kit.Mix(total);
+    EXPECT_EQ(kit.system->Update(), kAudioKitOk);
+    EXPECT_EQ(g_SoundTestsCutShort.count, 1) << "once per stream";
+    sound->Release();
+    std::remove(path);
 }

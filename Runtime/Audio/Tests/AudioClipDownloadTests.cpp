@@ -63,17 +63,16 @@ TEST(AudioDownloadCallbacks, OpenWaitsForTheFirstBytesAndSizesTheFileByProgress)
         float progress;
         bool done;
         unsigned int size;
-        unsigned int sizeAsReceived;
     };
     // Progress 0 while running means the total is unknown: the file is as
-    // large as a file can be told, read on until the download is done (or,
-    // opened as received, the bytes so far). A third is no exact float: the
-    // total still comes out whole. Once done the size is the bytes there are.
-    const Case cases[] = {{0.25F, false, 400, 400},
-                          {1.0F, true, 100, 100},
-                          {0.0F, false, 0xFFFFFFFFu, 100},
-                          {0.0F, true, 100, 100},
-                          {100.0F / 300.0F, false, 300, 300}};
+    // large as a file can be told, read on until the download is done. A
+    // third is no exact float: the total still comes out whole. Once done the
+    // size is the bytes there are.
+    const Case cases[] = {{0.25F, false, 400},
+                          {1.0F, true, 100},
+                          {0.0F, false, 0xFFFFFFFFu},
+                          {0.0F, true, 100},
+                          {100.0F / 300.0F, false, 300}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.progress << (c.done ? " done" : " running"));
@@ -86,13 +85,7 @@ TEST(AudioDownloadCallbacks, OpenWaitsForTheFirstBytesAndSizesTheFileByProgress)
         EXPECT_EQ(file.size, c.size);
         EXPECT_GT(partial.lockCount, locksBefore) << "read under the download's lock";
         EXPECT_EQ(DownloadFileClose(file.handle, nullptr), 0);
-
-        unsigned int size = 0;
-        void* handle = nullptr;
-        EXPECT_EQ(DownloadFileOpenAsReceived(Name(partial), 0, &size, &handle, nullptr), 0);
-        EXPECT_EQ(size, c.sizeAsReceived);
-        EXPECT_EQ(DownloadFileClose(handle, nullptr), 0);
-        EXPECT_EQ(partial.references, 1) << "each open file let the download go at its close";
+        EXPECT_EQ(partial.references, 1) << "the open file let the download go at its close";
     }
 }
 
@@ -145,7 +138,8 @@ TEST(AudioDownloadCallbacks, CreationRecordAndModeOfADownloadSound)
     EXPECT_EQ(info.fileClose, &DownloadFileClose);
     EXPECT_EQ(info.fileRead, &DownloadFileRead);
     EXPECT_EQ(info.fileSeek, &DownloadFileSeek);
-    EXPECT_EQ(AudioDownloadCreateInfo(&download, kAudioKitSoundTypeMPEG, 0, 0, 0).fileOpen, &DownloadFileOpenAsReceived);
+    // MPEG as well: its decoder plays a download of unknown size still arriving.
+    EXPECT_EQ(AudioDownloadCreateInfo(&download, kAudioKitSoundTypeMPEG, 0, 0, 0).fileOpen, &DownloadFileOpen);
 
     struct Case
     {
@@ -528,8 +522,8 @@ TEST_F(AudioClipDownload, AnOggStreamOverADownloadPlaysWhatHasComeAndSeeksOnceDo
 // A download whose total size is not known (its progress stays 0 until it is
 // done, as a response that announces no length) streams on as its bytes come:
 // what arrives after the stream opened plays too, and the stream ends only
-// with the download's end. Through a clip (WAV) and through the manager (Ogg
-// Vorbis, the type a clip refuses).
+// with the download's end. Through a clip (WAV and MP3) and through the
+// manager (Ogg Vorbis, the type a clip refuses).
 TEST_F(AudioClipDownload, AStreamedDownloadOfUnknownSizeReadsOnUntilItIsDone)
 {
     // Four seconds: the Ogg Vorbis headers lie well within the first half.
@@ -542,6 +536,7 @@ TEST_F(AudioClipDownload, AStreamedDownloadOfUnknownSizeReadsOnUntilItIsDone)
         bool throughClip;
     };
     const Case cases[] = {{"http://example.com/live/tone.wav", audio_test::MonoWav(tone), true},
+                          {"http://example.com/live/tone.mp3", audiokit_test::EncodeMp3(tone, 1, audio_test::kRate), true},
                           {"http://example.com/live/tone", audio_test::MonoOgg(tone), false}};
     for (const Case& c : cases)
     {

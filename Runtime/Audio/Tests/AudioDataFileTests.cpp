@@ -4,6 +4,7 @@
 // capture sink.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -206,6 +207,103 @@ TEST_F(AudioDataFile, AStreamedClipWhoseResourceFileIsCutShortAfterItsReadIsSile
 
         WriteAudioDataFileBytes(sidePath, whole);
         EXPECT_NEAR(playedLevel(), 0.5 * M_SQRT1_2, 0.01) << "the file holds the region again";
+        EXPECT_EQ(log.Errors().size(), 1u);
+    }
+}
+
+// A streamed clip's resource file cut short while the clip plays: what the
+// stream decoded before, and what the file still holds, plays out; then the
+// play ends in silence. One error names the clip and its file, raised at the
+// audio's frame step: not one per read, and not again at the later plays,
+// which are refused while the file stays so. Restored, the file plays again.
+TEST_F(AudioDataFile, AStreamedClipWhoseResourceFileIsCutShortWhileItPlaysEndsWithOneError)
+{
+    const int frames = 4 * audio_test::kRate;
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, frames, 0.5));
+    std::vector<uint8_t> whole(kAudioDataFileResourcePadding, 'x');
+    whole.insert(whole.end(), wav.begin(), wav.end());
+    const std::string sidePath = m_Folder.File(std::string(kGlobalManagersPath) + ".resS");
+    WriteAudioDataFileBytes(sidePath, whole);
+    LoadGlobalManagers(AudioManager::kClassID, AudioManagerBytes(AudioManagerValues()), [&](SerializedFileWriter& out) {
+        out.AddObject(kDataFileStreamedClip, AudioClip::kClassID,
+                      DataFileStreamedClipBody("brook", static_cast<uint32_t>(wav.size()), kAudioDataFileResourcePadding));
+    });
+    AudioManager* manager = GetAudioManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->GetKitSystem(), nullptr);
+    auto* clip = dynamic_cast<AudioClip*>(ObjectFromInstanceId(IdInFile(kDataFileStreamedClip)));
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->GetResourcePath(), sidePath);
+
+    const auto mix = [&](int count) {
+        std::vector<float> out(static_cast<size_t>(count) * 2);
+        for (int done = 0; done < count; done += 1024)
+        {
+            const int step = std::min(1024, count - done);
+            EXPECT_EQ(manager->GetKitSystem()->MixFrames(static_cast<unsigned int>(step), out.data() + 2 * done), kAudioKitOk);
+        }
+        return out;
+    };
+    const auto level = [](const std::vector<float>& out, double from, double to) {
+        const int first = static_cast<int>(from * audio_test::kRate);
+        return audio_test::SideRms(out.data() + 2 * first, static_cast<int>(to * audio_test::kRate) - first, 0);
+    };
+    const double kSine = 0.5 * M_SQRT1_2;
+    const int playedBeforeCut = audio_test::kRate / 4;
+    struct Case
+    {
+        const char* what;
+        size_t keptBytes;  // of the resource file
+        double playsUntil; // seconds of the play the sine surely reaches
+        double silentFrom;
+    };
+    // Two seconds of 16-bit mono data stay; emptied, the frames decoded ahead
+    // when the file was cut (at most two decode chunks) still play.
+    const Case cases[] = {{"cut inside the data yet to be read", kAudioDataFileResourcePadding + 44 + 2 * 2 * audio_test::kRate,
+                           1.95, 2.05},
+                          {"emptied", 0, 0.3, 1.5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The file is whole here (as loaded, or restored below, before any
+        // stream opened it again): rewriting it would race the stream's reads.
+        AudioKitChannel channel = clip->CreateChannel();
+        ASSERT_FALSE(channel.IsNull());
+        channel.SetChannelGroup(manager->GetFXIgnoreVolumeGroup());
+        channel.SetPaused(false);
+        std::vector<float> out = mix(playedBeforeCut);
+        TestSupport::LogCapture log;
+        // Cut in place at once: the stream thread reads on meanwhile.
+        std::filesystem::resize_file(sidePath, c.keptBytes);
+        const std::vector<float> rest = mix(frames + 8192 - playedBeforeCut);
+        out.insert(out.end(), rest.begin(), rest.end());
+        manager->Update();
+        manager->Update();
+
+        EXPECT_NEAR(level(out, 0.0, c.playsUntil), kSine, 0.01) << "what was there plays";
+        EXPECT_EQ(level(out, c.silentFrom, (frames + 8192.0) / audio_test::kRate), 0.0) << "then silence";
+        bool playing = false;
+        EXPECT_EQ(channel.IsPlaying(&playing), kAudioKitErrInvalidHandle) << "the play ended";
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find("'brook'"), std::string::npos) << log.Errors()[0];
+        EXPECT_NE(log.Errors()[0].find("the file was cut short while the clip played"), std::string::npos)
+            << log.Errors()[0];
+        EXPECT_NE(log.Errors()[0].find(sidePath), std::string::npos) << log.Errors()[0];
+        for (int play = 0; play < 3; ++play)
+        {
+            EXPECT_TRUE(clip->CreateChannel().IsNull()) << play;
+        }
+        manager->Update();
+        EXPECT_EQ(log.Errors().size(), 1u) << "said once while the file stays so";
+
+        WriteAudioDataFileBytes(sidePath, whole);
+        AudioKitChannel again = clip->CreateChannel();
+        ASSERT_FALSE(again.IsNull());
+        again.SetChannelGroup(manager->GetFXIgnoreVolumeGroup());
+        again.SetPaused(false);
+        EXPECT_NEAR(level(mix(audio_test::kRate), 0.0, 1.0), kSine, 0.01) << "the restored file plays";
+        again.Stop();
+        manager->Update();
         EXPECT_EQ(log.Errors().size(), 1u);
     }
 }
