@@ -152,6 +152,25 @@ void KitActor::SetComOffset(const btTransform& offset)
     m_ComAtActorFrame = offset.getOrigin().isZero() && offset.getBasis() == btMatrix3x3::getIdentity();
 }
 
+namespace
+{
+// Bullet keeps a body at its centre of mass: an actor frame whose centre lies
+// past the float range would leave the body at infinity for good, and every
+// Transform written from it. The actor's place read back from the centre is
+// summed again, and a centre far off the actor's origin may overflow there
+// too.
+bool CentreComposesFinitely(const btTransform& actor, const btTransform& offset)
+{
+    const btTransform com = actor * offset;
+    return IsFinite(FromBt(com.getOrigin())) && IsFinite(FromBt(com(offset.inverse().getOrigin())));
+}
+} // namespace
+
+bool KitActor::CentreOfMassStaysFinite(const PhysicsKitPose& pose) const
+{
+    return m_ComAtActorFrame || CentreComposesFinitely(ToBtNormalised(pose), m_ComOffset);
+}
+
 void KitActor::SetBodyTransform(const btTransform& actorTransform)
 {
     // Any thread may place actors of its own scene: the stamps stay unique.
@@ -287,6 +306,11 @@ bool KitActor::SetGlobalPose(const PhysicsKitPose& pose)
         KIT_ERROR(kKitErrorInvalidParameter, "actor pose is not valid");
         return false;
     }
+    if (!CentreOfMassStaysFinite(pose))
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "actor pose would put the body's centre of mass beyond the float range");
+        return false;
+    }
     const Quaternionf& q = pose.rotation;
     const bool sameRotation = m_HasPlacedRotation && q.x == m_PlacedRotation.x && q.y == m_PlacedRotation.y &&
                               q.z == m_PlacedRotation.z && q.w == m_PlacedRotation.w;
@@ -333,6 +357,11 @@ bool KitActor::MoveGlobalPose(const PhysicsKitPose& pose)
     if (!IsKinematic() || !IsValidPose(pose))
     {
         KIT_ERROR(kKitErrorInvalidOperation, "kinematic move needs a kinematic body and a valid pose");
+        return false;
+    }
+    if (!CentreOfMassStaysFinite(pose))
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "kinematic move would put the body's centre of mass beyond the float range");
         return false;
     }
     m_KinematicTarget = ToBtNormalised(pose);
@@ -502,14 +531,16 @@ bool KitActor::UpdateMassFromShapes(float density, float totalMass)
     btTransform principal;
     btVector3 inertia;
     compound.calculatePrincipalAxisTransform(masses.data(), principal, inertia);
-    if (!IsValidPose(FromBt(principal)) || !IsFinite(FromBt(inertia)))
+    if (!IsValidPose(FromBt(principal)) || !IsFinite(FromBt(inertia)) || !CentreComposesFinitely(GetActorTransform(), principal))
     {
         // Shapes this wide turn the squares of their sizes into infinities
-        // and their principal axes into NaN, which would carry the body's
-        // pose along: the mass is taken, centre and inertia stay as they were.
-        KIT_ERROR(kKitErrorInvalidParameter, "shapes too large for an inertia: the body keeps its centre of mass and inertia");
+        // and their principal axes into NaN, or put the centre past the
+        // float range at the body's place, which would carry the body's pose
+        // along: the mass is taken, centre and inertia stay as they were.
+        // Said last: the message's handler may release the actor.
         m_Mass = massSum;
         ApplyMassToBody();
+        KIT_ERROR(kKitErrorInvalidParameter, "shapes too large for an inertia: the body keeps its centre of mass and inertia");
         return false;
     }
     btTransform actor = GetActorTransform();

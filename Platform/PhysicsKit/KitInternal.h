@@ -557,6 +557,8 @@ private:
     // Wakes a body Bullet took out of the simulation (its bounds overflowed).
     void ReturnToSimulation();
     void SetBodyTransform(const btTransform& actorTransform);
+    // The pose leaves the centre of mass within the float range.
+    bool CentreOfMassStaysFinite(const PhysicsKitPose& pose) const;
 
     std::unique_ptr<btCompoundShape> m_Compound;
     std::unique_ptr<btCompoundShape> m_EmptyShape;

@@ -247,11 +247,27 @@ void WritePose(Transform& transform, bool silent, const Vector3f& position, cons
         transform.SetPositionAndRotation(position, rotation);
 }
 
+// What the kit says inside its step is logged once the step is over: a script
+// log handler may destroy or switch off what the kit is still walking.
+void HoldKitMessages()
+{
+    if (s_ErrorStream != nullptr)
+        s_ErrorStream->Hold();
+}
+
+void ReleaseKitMessages()
+{
+    if (s_ErrorStream != nullptr)
+        s_ErrorStream->Release();
+}
+
 void SimulateMainScene(float dt)
 {
+    HoldKitMessages();
     s_MainScene->Simulate(dt);
     s_MainScene->FlushStream();
     s_MainScene->FetchResults(true);
+    ReleaseKitMessages();
 }
 
 // The fixed step: simulate, write the simulated poses back parents first,
@@ -288,10 +304,12 @@ void PhysicsRefreshWhileStopped()
     // Kinematic bodies may reach their targets in it: no pose written before still holds.
     if (PhysicsManager* manager = GetPhysicsManager())
         manager->NoteSimulateWithoutStep();
+    HoldKitMessages();
     s_MainScene->Simulate(0.0F);
     s_MainScene->FlushCaches();
     s_MainScene->FlushStream();
     s_MainScene->FetchResults(true);
+    ReleaseKitMessages();
     ProcessPhysicsReports();
 }
 

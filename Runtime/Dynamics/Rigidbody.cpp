@@ -57,6 +57,34 @@ float UsableDrag(float drag, const char* what, InstanceID owner)
     return 0.0F;
 }
 
+// What of a Transform's pose a body takes on.
+enum class PosePart
+{
+    kWhole,
+    kRotation,
+    kPosition,
+};
+
+bool PlaceActor(PhysicsKitActor& actor, PosePart part, const PhysicsKitPose& pose)
+{
+    switch (part)
+    {
+        case PosePart::kWhole: return actor.SetGlobalPose(pose);
+        case PosePart::kRotation: return actor.SetGlobalOrientation(pose.rotation);
+        default: return actor.SetGlobalPosition(pose.position);
+    }
+}
+
+bool MoveActor(PhysicsKitActor& actor, PosePart part, const PhysicsKitPose& pose)
+{
+    switch (part)
+    {
+        case PosePart::kWhole: return actor.MoveGlobalPose(pose);
+        case PosePart::kRotation: return actor.MoveGlobalOrientation(pose.rotation);
+        default: return actor.MoveGlobalPosition(pose.position);
+    }
+}
+
 // The kit refuses an infinite mass too, and a body made with one would get no
 // actor: it takes the default mass instead, with a message.
 constexpr const char* kInfiniteMassMessage = "Rigidbody mass must be a finite number; 1 is used.";
@@ -376,11 +404,16 @@ void Rigidbody::TeleportToTransform()
         return;
     PhysicsKitPose pose;
     gameObject->GetTransform()->GetPositionAndRotation(pose.position, pose.rotation);
-    m_Actor->SetGlobalPose(pose);
-    if (m_IsKinematic)
+    // A log handler may destroy the body at the kit's refusal of the place,
+    // which is then not moved to either.
+    const ObjectLifeCheck life(*this);
+    const bool placed = m_Actor->SetGlobalPose(pose);
+    if (life.IsAlive() && m_IsKinematic)
     {
-        m_Actor->MoveGlobalPose(pose);
-        SetKinematicMovedThisStep(1);
+        if (placed)
+            m_Actor->MoveGlobalPose(pose);
+        if (life.IsAlive())
+            SetKinematicMovedThisStep(1);
     }
 }
 
@@ -404,52 +437,39 @@ void Rigidbody::OnTransformChanged(int mask)
     Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
     if (transform == nullptr)
         return;
+    PosePart part;
+    if ((mask & kPositionAndRotation) == kPositionAndRotation || (mask & Collider::kScaleChanged) != 0)
+        part = PosePart::kWhole;
+    else if ((mask & Collider::kRotationChanged) != 0)
+        part = PosePart::kRotation;
+    else if ((mask & Collider::kPositionChanged) != 0)
+        part = PosePart::kPosition;
+    else
+        return;
     PhysicsKitPose pose;
     transform->GetPositionAndRotation(pose.position, pose.rotation);
-    if ((mask & kPositionAndRotation) == kPositionAndRotation || (mask & Collider::kScaleChanged) != 0)
+    // The kit says why it refuses a place, and a log handler may destroy the
+    // body there. A kinematic body is not moved to a place it was refused.
+    const ObjectLifeCheck life(*this);
+    if (m_IsKinematic)
     {
-        if (m_IsKinematic)
+        const bool placed = (mask & kMovedByAnimationInPhysicsStep) != 0 || PlaceActor(*m_Actor, part, pose);
+        if (!life.IsAlive())
+            return;
+        if (placed)
         {
-            if ((mask & kMovedByAnimationInPhysicsStep) == 0)
-                m_Actor->SetGlobalPose(pose);
-            m_Actor->MoveGlobalPose(pose);
-            SetKinematicMovedThisStep(1);
+            MoveActor(*m_Actor, part, pose);
+            if (!life.IsAlive())
+                return;
         }
-        else
-        {
-            m_Actor->SetGlobalPose(pose);
-            MarkTeleported();
-        }
+        SetKinematicMovedThisStep(1);
     }
-    else if ((mask & Collider::kRotationChanged) != 0)
+    else
     {
-        if (m_IsKinematic)
-        {
-            if ((mask & kMovedByAnimationInPhysicsStep) == 0)
-                m_Actor->SetGlobalOrientation(pose.rotation);
-            m_Actor->MoveGlobalOrientation(pose.rotation);
-            SetKinematicMovedThisStep(1);
-        }
-        else
-        {
-            m_Actor->SetGlobalOrientation(pose.rotation);
-            MarkTeleported();
-        }
-    }
-    else if ((mask & Collider::kPositionChanged) != 0)
-    {
-        if (m_IsKinematic)
-        {
-            if ((mask & kMovedByAnimationInPhysicsStep) == 0)
-                m_Actor->SetGlobalPosition(pose.position);
-            m_Actor->MoveGlobalPosition(pose.position);
-            SetKinematicMovedThisStep(1);
-        }
-        else
-        {
-            m_Actor->SetGlobalPosition(pose.position);
-            MarkTeleported();
-        }
+        PlaceActor(*m_Actor, part, pose);
+        if (!life.IsAlive())
+            return;
+        MarkTeleported();
     }
 }
 
@@ -490,7 +510,11 @@ void Rigidbody::AwakeAfterLoad(AwakeMode mode)
         SetConstraints(m_Constraints);
     }
     if (active)
+    {
         TeleportToTransform();
+        if (!life.IsAlive())
+            return;
+    }
     if (!m_IsKinematic)
         SetKinematicMovedThisStep(0);
     if ((mode & 8) != 0 && gameObject != nullptr && gameObject->GetTransform() != nullptr)
@@ -512,7 +536,14 @@ void Rigidbody::Deactivate(DeactivateMode mode)
 {
     Super::Deactivate(mode);
     if (mode != kDeactivateBeforeDestroyingGameObject)
+    {
+        // The colliders are made again without the body, and a log handler
+        // may destroy the body meanwhile.
+        const ObjectLifeCheck life(*this);
         CreateActor(false);
+        if (!life.IsAlive())
+            return;
+    }
     m_DepthLink.RemoveFromList();
     RefreshSyncRecord();
 }
@@ -701,9 +732,13 @@ void Rigidbody::SetPosition(const Vector3f& position)
         return;
     if (m_IsKinematic)
     {
-        m_Actor->SetGlobalPosition(position);
-        m_Actor->MoveGlobalPosition(position);
-        SetKinematicMovedThisStep(0);
+        // The kit says why it refuses a place, and a log handler may destroy
+        // the body there. A place it was refused is not moved to.
+        const ObjectLifeCheck life(*this);
+        if (m_Actor->SetGlobalPosition(position) && life.IsAlive())
+            m_Actor->MoveGlobalPosition(position);
+        if (life.IsAlive())
+            SetKinematicMovedThisStep(0);
         return;
     }
     MarkTeleported();
@@ -716,9 +751,12 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
         return;
     if (m_IsKinematic)
     {
-        m_Actor->SetGlobalOrientation(rotation);
-        m_Actor->MoveGlobalOrientation(rotation);
-        SetKinematicMovedThisStep(0);
+        // As SetPosition.
+        const ObjectLifeCheck life(*this);
+        if (m_Actor->SetGlobalOrientation(rotation) && life.IsAlive())
+            m_Actor->MoveGlobalOrientation(rotation);
+        if (life.IsAlive())
+            SetKinematicMovedThisStep(0);
         return;
     }
     MarkTeleported();
@@ -731,8 +769,11 @@ void Rigidbody::SetRotationMatrix(const Quaternionf& rotation)
         return;
     if (m_IsKinematic)
     {
+        // A log handler may destroy the body at the kit's refusal.
+        const ObjectLifeCheck life(*this);
         m_Actor->MoveGlobalOrientation(rotation);
-        SetKinematicMovedThisStep(0);
+        if (life.IsAlive())
+            SetKinematicMovedThisStep(0);
         return;
     }
     m_Actor->SetGlobalOrientation(rotation);
@@ -782,8 +823,14 @@ bool Rigidbody::ApplySyncState(const BodySyncState& state)
                        "Refused a rigid body state with a non-finite value", GetInstanceID(), false);
     if (m_Actor == nullptr)
         return false;
+    // A place the kit refuses is said, and a log handler may destroy the body there.
+    const ObjectLifeCheck life(*this);
     SetPosition(state.position);
+    if (!life.IsAlive())
+        return false;
     SetRotation(state.rotation);
+    if (!life.IsAlive() || m_Actor == nullptr)
+        return false;
     m_Actor->SetLinearVelocity(state.linearVelocity);
     m_Actor->SetAngularVelocity(state.angularVelocity);
     return true;
@@ -805,10 +852,14 @@ void Rigidbody::OnAnimatorMoveBuiltin(RootMotionRecord& record)
 {
     if (m_Actor == nullptr || record.handled)
         return;
+    // The kit says why it refuses a place or a push, and a log handler may
+    // destroy the body there: the motion counts as taken all the same.
+    const ObjectLifeCheck life(*this);
     if (m_IsKinematic)
     {
         SetPosition(m_Actor->GetGlobalPosition() + record.deltaPosition);
-        SetRotation(record.rotation);
+        if (life.IsAlive())
+            SetRotation(record.rotation);
     }
     else
     {
@@ -818,6 +869,11 @@ void Rigidbody::OnAnimatorMoveBuiltin(RootMotionRecord& record)
             const PhysicsManager* manager = GetPhysicsManager();
             const Vector3f gravity = manager != nullptr ? manager->GetGravity() : Vector3f(0.0F, -9.81F, 0.0F);
             m_Actor->AddForce(gravity * (weight - 1.0F), kKitForce, true);
+            if (!life.IsAlive())
+            {
+                record.handled = true;
+                return;
+            }
         }
         // A frame of no time has no motion velocity (its inverse would be
         // infinite): the velocity is left alone then.

@@ -113,8 +113,8 @@ void BoxCollider::SetSize(const Vector3f& size)
     }
     m_ShapeSize = m_Size;
     m_Shape->SetDimensions(GetWorldHalfExtents());
-    UpdateRigidbodyMass();
-    UpdateCCDSkeleton();
+    if (UpdateRigidbodyMass())
+        UpdateCCDSkeleton();
 }
 
 // A centre that is not finite would leave the shape's pose NaN: the

@@ -183,8 +183,8 @@ void CapsuleCollider::SetRadius(float radius)
     }
     m_ShapeRadius = m_Radius;
     m_Shape->SetRadius(GetWorldRadius());
-    UpdateRigidbodyMass();
-    UpdateCCDSkeleton();
+    if (UpdateRigidbodyMass())
+        UpdateCCDSkeleton();
 }
 
 void CapsuleCollider::SetHeight(float height)
@@ -200,8 +200,8 @@ void CapsuleCollider::SetHeight(float height)
     }
     m_ShapeHeight = m_Height;
     m_Shape->SetHeight(GetWorldCylinderHeight());
-    UpdateRigidbodyMass();
-    UpdateCCDSkeleton();
+    if (UpdateRigidbodyMass())
+        UpdateCCDSkeleton();
 }
 
 void CapsuleCollider::SetDirection(int direction)

@@ -212,7 +212,12 @@ void Collider::FinalizeCreate(PhysicsKitShapeDesc& desc, bool setMaterial, const
         }
         m_Shape = actor->GetShape(0);
         m_StaticActor = actor;
+        // The kit says why it refuses the place, and a log handler may
+        // destroy the collider (and with it the actor) there.
+        const ObjectLifeCheck life(*this);
         FetchPoseFromTransform();
+        if (!life.IsAlive() || m_StaticActor != actor)
+            return;
         actor->SetGroup(ActorGroupFromInterestMask(gameObject->GetMessageInterestMask()));
         return;
     }
@@ -243,13 +248,17 @@ void Collider::FinalizeCreate(PhysicsKitShapeDesc& desc, bool setMaterial, const
         return;
     }
     desc.localPose = pose;
-    m_Shape = actor->CreateShape(desc);
-    if (m_Shape == nullptr)
+    // The kit says why it refuses the shape, and a log handler may destroy
+    // the collider there.
+    const ObjectLifeCheck life(*this);
+    PhysicsKitShape* shape = actor->CreateShape(desc);
+    if (!life.IsAlive() || shape == nullptr)
     {
         if (desc.ccdSkeleton != nullptr && sdk != nullptr)
             sdk->ReleaseCCDSkeleton(*desc.ccdSkeleton);
         return;
     }
+    m_Shape = shape;
     if (!m_IsTrigger && GetClassID() != kRaycastColliderClassID)
         actor->UpdateMassFromShapes(0.0F, actor->GetMass());
 }
@@ -258,7 +267,13 @@ PhysicsKitShape* Collider::CreateIfNeeded()
 {
     GameObject* gameObject = GetGameObjectPtr();
     if (m_Shape == nullptr && gameObject != nullptr && gameObject->IsActiveInHierarchy() && m_Enabled)
+    {
+        // The making may log, and a log handler may destroy the collider there.
+        const ObjectLifeCheck life(*this);
         Create(nullptr);
+        if (!life.IsAlive())
+            return nullptr;
+    }
     return m_Shape;
 }
 
@@ -326,10 +341,16 @@ Rigidbody* Collider::GetAttachedRigidbody() const
     return static_cast<Rigidbody*>(m_Shape->GetActor().userData);
 }
 
-void Collider::UpdateRigidbodyMass()
+bool Collider::UpdateRigidbodyMass()
 {
-    if (Rigidbody* body = GetAttachedRigidbody())
-        body->UpdateMassDistribution();
+    Rigidbody* body = GetAttachedRigidbody();
+    if (body == nullptr)
+        return true;
+    // The kit says when the shapes are too large for an inertia, and a log
+    // handler may destroy the collider there.
+    const ObjectLifeCheck life(*this);
+    body->UpdateMassDistribution();
+    return life.IsAlive();
 }
 
 void Collider::UpdateCCDSkeleton()
@@ -510,12 +531,18 @@ void Collider::FollowTransformChange(int mask)
         if (!life.IsAlive() || !bodyLife.IsAlive() || m_Shape == nullptr)
             return;
         if (placed)
+        {
             m_Shape->SetLocalPose(pose);
+            if (!life.IsAlive())
+                return;
+        }
         updateMass = !ownBody || (mask & (kForceMassUpdate | kScaleChanged)) != 0;
     }
     else
     {
         FetchPoseFromTransform();
+        if (!life.IsAlive())
+            return;
     }
     // The new size before the mass: the body's mass and inertia follow the
     // shape's size as well as its place.

@@ -93,7 +93,8 @@ public:
     PhysicsKitShape* CreateIfNeeded();
     // Builds the shape skipping `body`, which is giving its actor up.
     void CreateIgnoring(const Rigidbody& body);
-    void UpdateRigidbodyMass();
+    // False when a log handler destroyed the collider at the kit's message.
+    bool UpdateRigidbodyMass();
     void UpdateCCDSkeleton();
     void SetGlobalPoseWithOffset(const Vector3f& offset);
     bool GetRelativePoseWithOffset(const Transform& self, const Transform& body, const Vector3f& offset, PhysicsKitPose& pose) const;

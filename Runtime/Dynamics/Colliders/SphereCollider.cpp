@@ -122,8 +122,8 @@ void SphereCollider::SetRadius(float radius)
     }
     m_ShapeRadius = m_Radius;
     m_Shape->SetRadius(GetWorldRadius());
-    UpdateRigidbodyMass();
-    UpdateCCDSkeleton();
+    if (UpdateRigidbodyMass())
+        UpdateCCDSkeleton();
 }
 
 // A centre that is not finite would leave the shape's pose NaN: the

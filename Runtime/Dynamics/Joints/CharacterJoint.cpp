@@ -111,7 +111,8 @@ void CharacterJoint::Create()
     const PhysicsKitDrive drive{m_RotationDriveEnabled ? kKitDrivePosition : 0, m_RotationDriveSpring, m_RotationDriveDamper,
                                 m_RotationDriveMaximumForce};
     desc.swingDrive = desc.twistDrive = desc.slerpDrive = drive;
-    FinalizeDesc(desc, 0);
+    if (!FinalizeDesc(desc, 0))
+        return;
     if (!CreateOrReload(desc))
         return;
     if (Transform* t = OwnTransform())

@@ -142,15 +142,20 @@ void ConfigurableJoint::Create()
     desc.projectionDistance = m_ProjectionDistance;
     desc.projectionAngle = JointRadians(m_ProjectionAngle);
     desc.d6Flags = m_RotationDriveMode != 0 ? kKitD6SlerpDrive : 0U;
-    FinalizeDesc(desc, OwnSlot());
+    if (!FinalizeDesc(desc, OwnSlot()))
+        return;
     if (m_KitJoint != nullptr)
     {
         if (!CreateOrReload(desc))
             return;
         if (m_KitJoint->GetState() == kKitJointBroken)
         {
+            // The kit lets go of a joint whose body went, also when a log
+            // handler destroyed it at the reload's refusal: it is made anew
+            // for the bodies there are now.
             ReleaseKitJoint();
-            CreateKitJoint(desc);
+            if (FinalizeDesc(desc, OwnSlot()))
+                CreateKitJoint(desc);
         }
         return;
     }

@@ -22,6 +22,7 @@ void FixedJoint::Create()
     ReadBack(desc);
     desc.xMotion = desc.yMotion = desc.zMotion = kKitMotionLocked;
     desc.swing1Motion = desc.swing2Motion = desc.twistMotion = kKitMotionLocked;
-    FinalizeDesc(desc, 0);
+    if (!FinalizeDesc(desc, 0))
+        return;
     CreateOrReload(desc);
 }

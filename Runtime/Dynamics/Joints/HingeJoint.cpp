@@ -78,6 +78,7 @@ void HingeJoint::Create()
     desc.spring.targetValue = JointRadians(m_Spring.targetPosition);
     desc.revoluteFlags = (m_UseLimits ? kKitRevoluteLimitEnabled : 0U) | (m_UseMotor ? kKitRevoluteMotorEnabled : 0U) |
                          (m_UseSpring ? kKitRevoluteSpringEnabled : 0U);
-    FinalizeDesc(desc, 0);
+    if (!FinalizeDesc(desc, 0))
+        return;
     CreateOrReload(desc);
 }

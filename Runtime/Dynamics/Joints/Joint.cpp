@@ -134,7 +134,7 @@ bool Joint::ReadBack(PhysicsKitJointDesc& desc) const
     return true;
 }
 
-void Joint::FinalizeDesc(PhysicsKitJointDesc& desc, int slot)
+bool Joint::FinalizeDesc(PhysicsKitJointDesc& desc, int slot)
 {
     desc.maxForce = std::isinf(m_BreakForce) && m_BreakForce > 0.0F ? kKitLargestFloat : m_BreakForce;
     desc.maxTorque = std::isinf(m_BreakTorque) && m_BreakTorque > 0.0F ? kKitLargestFloat : m_BreakTorque;
@@ -144,13 +144,20 @@ void Joint::FinalizeDesc(PhysicsKitJointDesc& desc, int slot)
     else
         desc.jointFlags &= ~kKitJointCollisionEnabled;
 
+    // The kit says why it refuses a body's place, and a log handler may
+    // destroy the joint or either body there.
+    const ObjectLifeCheck life(*this);
     GameObject& gameObject = GetGameObject();
     auto* own = static_cast<Rigidbody*>(gameObject.FindComponent(Rigidbody::kClassID));
     bool changed = false;
     if (own != nullptr)
     {
+        const ObjectLifeCheck ownLife(*own);
         own->CreateActor(true);
-        own->TeleportToTransform();
+        if (ownLife.IsAlive())
+            own->TeleportToTransform();
+        if (!life.IsAlive() || !ownLife.IsAlive())
+            return false;
         if (desc.actors[slot] != own->GetActor())
         {
             desc.actors[slot] = own->GetActor();
@@ -161,9 +168,14 @@ void Joint::FinalizeDesc(PhysicsKitJointDesc& desc, int slot)
     Rigidbody* connected = ConnectedRigidbody();
     if (connected != nullptr && connected->GetGameObject().IsActiveInHierarchy())
     {
+        const ObjectLifeCheck connectedLife(*connected);
         connected->CreateActor(true);
-        connected->TeleportToTransform();
-        other = connected->GetActor();
+        if (connectedLife.IsAlive())
+            connected->TeleportToTransform();
+        if (!life.IsAlive())
+            return false;
+        // A connected body gone meanwhile leaves the joint to the world.
+        other = connectedLife.IsAlive() ? connected->GetActor() : nullptr;
     }
     if (desc.actors[1 - slot] != other)
     {
@@ -179,6 +191,7 @@ void Joint::FinalizeDesc(PhysicsKitJointDesc& desc, int slot)
         WriteLocalFrames(desc, 3, slot);
         m_LocalFramesWritten = true;
     }
+    return true;
 }
 
 void Joint::CalculateGlobalFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal)

@@ -64,8 +64,9 @@ public:
     void ReleaseKitJoint();
 
     // Shared creation steps: break limits, user data, collision flag and the
-    // two bodies (slot s for the own body); frames when they are new.
-    void FinalizeDesc(PhysicsKitJointDesc& desc, int slot);
+    // two bodies (slot s for the own body); frames when they are new. False
+    // when a log handler destroyed the joint or its own body meanwhile.
+    bool FinalizeDesc(PhysicsKitJointDesc& desc, int slot);
     void WriteLocalFrames(PhysicsKitJointDesc& desc, int flags, int ownSlot = 0);
     Vector3f ConnectedWorldAnchor();
     // Reload or creation from a finished description. The kit logs a refused

@@ -42,6 +42,7 @@ void SpringJoint::Create()
     desc.minDistance = swapped ? m_MaxDistance : m_MinDistance;
     desc.maxDistance = swapped ? m_MinDistance : m_MaxDistance;
     desc.distanceFlags |= kKitDistanceMaxEnabled | kKitDistanceMinEnabled | kKitDistanceSpringEnabled;
-    FinalizeDesc(desc, 0);
+    if (!FinalizeDesc(desc, 0))
+        return;
     CreateOrReload(desc);
 }

@@ -716,3 +716,52 @@ TEST_F(JointTest, AJointALogHandlerDestroysWhileItIsMadeLeavesNoKitJointBehind)
         DestroyObjectImmediate(&object);
     }
 }
+
+// The refusal of a configurable joint's reload runs the log handler, which
+// may destroy the connected body (or its game object) there: the kit lets go
+// of the joint, and it was made again with the freed body's actor. No joint
+// is made for the refused settings; once they are sane it is made to the
+// world.
+TEST_F(JointTest, AConfigurableJointWhoseConnectedBodyALogHandlerDestroysAtARefusedReloadIsMadeToTheWorld)
+{
+    for (const bool wholeObject : {false, true})
+    {
+        SCOPED_TRACE(wholeObject ? "connected game object destroyed" : "connected body destroyed");
+        GameObject& object = Body("Door", Vector3f(0, 0, 0));
+        GameObject& frame = Body("Frame", Vector3f(2, 0, 0));
+        auto& frameBody = *static_cast<Rigidbody*>(frame.FindComponent(Rigidbody::kClassID));
+        ConfigurableJoint& joint = Joined<ConfigurableJoint>(object);
+        joint.SetConnectedBody(frameBody.GetInstanceID());
+        joint.AwakeAfterLoad(kAwakeFromCode);
+        ASSERT_NE(joint.GetKitJoint(), nullptr);
+        ASSERT_NE(KitDesc(joint, kKitJointD6).actors[1], nullptr);
+        JointDrive drive;
+        drive.positionSpring = -1.0F;
+        joint.SetXDrive(drive);
+        const InstanceID frameId = frame.GetInstanceID();
+        const InstanceID frameBodyId = frameBody.GetInstanceID();
+        {
+            TestSupport::LogReaction reaction(kLogKindError, "invalid joint description", [&] {
+                if (wholeObject)
+                    DestroyObjectImmediate(&frame);
+                else
+                    DestroyObjectImmediate(&frameBody);
+            });
+            joint.AwakeAfterLoad(kAwakeFromCode);
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(ObjectFromInstanceId(frameBodyId), nullptr);
+        EXPECT_EQ(ObjectFromInstanceId(frameId) == nullptr, wholeObject);
+        EXPECT_EQ(joint.GetKitJoint(), nullptr) << "the refused settings make no joint";
+        EXPECT_EQ(MainScene().GetJointCount(), 0u);
+
+        joint.SetXDrive(JointDrive());
+        joint.AwakeAfterLoad(kAwakeFromCode);
+        ASSERT_NE(joint.GetKitJoint(), nullptr);
+        EXPECT_EQ(KitDesc(joint, kKitJointD6).actors[1], nullptr) << "joined to the world";
+        CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+        DestroyObjectImmediate(&object);
+        if (Object* left = ObjectFromInstanceId(frameId))
+            DestroyObjectImmediate(left);
+    }
+}

@@ -111,3 +111,135 @@ TEST_F(PhysicsLogHandlerDestroysTest, AComponentWhoseMessageHandlerDestroysItIsN
         }
     }
 }
+
+// A collider without a body sits on a static actor of its own, placed at its
+// Transform's point of the centre. Where that point is past the float range
+// (a centre 10 along z under a scale of 3e38) the kit refuses the place and
+// says so, and the handler may destroy the collider or its game object there:
+// as the scale changes, and as the shape is made.
+TEST_F(PhysicsLogHandlerDestroysTest, AStaticColliderWhosePlaceTheKitRefusesIsNotTouchedAfterTheHandlerDestroysIt)
+{
+    struct StaticKind
+    {
+        const char* name;
+        // A new collider of the kind, centred 10 along z, on no game object yet.
+        Collider& (*make)();
+    };
+    const StaticKind kinds[] = {
+        {"BoxCollider",
+         []() -> Collider& {
+             BoxCollider& box = Make<BoxCollider>();
+             box.SetCenter(Vector3f(0, 0, 10));
+             return box;
+         }},
+        {"SphereCollider",
+         []() -> Collider& {
+             SphereCollider& sphere = Make<SphereCollider>();
+             sphere.SetCenter(Vector3f(0, 0, 10));
+             return sphere;
+         }},
+        {"CapsuleCollider",
+         []() -> Collider& {
+             CapsuleCollider& capsule = Make<CapsuleCollider>();
+             capsule.SetCenter(Vector3f(0, 0, 10));
+             return capsule;
+         }},
+    };
+    const Vector3f farScale(1, 1, 3e38F);
+    for (const bool wholeObject : {false, true})
+    {
+        for (const bool atCreation : {false, true})
+        {
+            for (const StaticKind& kind : kinds)
+            {
+                SCOPED_TRACE(std::string(kind.name) + (atCreation ? ", made" : ", scaled") +
+                             (wholeObject ? ", game object destroyed" : ", collider destroyed"));
+                GameObject& object = MakeObject(kind.name);
+                const InstanceID objectId = object.GetInstanceID();
+                Collider& collider = kind.make();
+                const InstanceID colliderId = collider.GetInstanceID();
+                if (atCreation)
+                {
+                    TransformOf(object).SetLocalScale(farScale);
+                }
+                else
+                {
+                    object.AddComponentInternal(&collider);
+                    ASSERT_NE(collider.GetShape(), nullptr);
+                }
+                m_Log.Clear();
+                {
+                    TestSupport::LogReaction reaction(kLogKindError, "actor pose is not valid", [&] {
+                        if (wholeObject)
+                            DestroyObjectImmediate(&object);
+                        else
+                            DestroyObjectImmediate(&collider);
+                    });
+                    if (atCreation)
+                        object.AddComponentInternal(&collider);
+                    else
+                        TransformOf(object).SetLocalScale(farScale);
+                    EXPECT_TRUE(reaction.Ran());
+                }
+                EXPECT_EQ(CountLogged("actor pose is not valid"), 1);
+                EXPECT_EQ(ObjectFromInstanceId(colliderId), nullptr) << "the handler destroyed the collider";
+                EXPECT_EQ(ObjectFromInstanceId(objectId) == nullptr, wholeObject);
+                if (Object* left = ObjectFromInstanceId(objectId))
+                    DestroyObjectImmediate(left);
+            }
+        }
+    }
+}
+
+// A collider below a body takes its place relative to the body. A turn
+// whose quaternion is too long to be normalised (parts of 1e20) is refused
+// by the kit with a message, as the shape moves and as it is made again, and
+// the handler may destroy the collider or its game object there: the
+// collider does not go on to its shape or the body's mass.
+TEST_F(PhysicsLogHandlerDestroysTest, AColliderBelowABodyWhosePoseTheKitRefusesIsNotTouchedAfterTheHandlerDestroysIt)
+{
+    const Quaternionf tooLong(1e20F, 0, 0, 1e20F);
+    const struct
+    {
+        const char* name;
+        const char* message;
+        bool turnedBefore;
+    } ways[] = {
+        {"turned", "shape pose is not valid", false},
+        {"made again", "invalid shape description", true},
+    };
+    for (const bool wholeObject : {false, true})
+    {
+        for (const auto& way : ways)
+        {
+            SCOPED_TRACE(std::string(way.name) + (wholeObject ? ", game object destroyed" : ", collider destroyed"));
+            GameObject& root = MakeObject("Cart");
+            Rigidbody& body = AddComponent<Rigidbody>(root);
+            GameObject& child = MakeObject("Wheel", Vector3f(0, 1, 0), &root);
+            CapsuleCollider& collider = AddComponent<CapsuleCollider>(child);
+            ASSERT_NE(collider.GetShape(), nullptr);
+            if (way.turnedBefore)
+                TransformOf(child).SetLocalRotation(tooLong);
+            const InstanceID childId = child.GetInstanceID();
+            const InstanceID colliderId = collider.GetInstanceID();
+            m_Log.Clear();
+            {
+                TestSupport::LogReaction reaction(kLogKindError, way.message, [&] {
+                    if (wholeObject)
+                        DestroyObjectImmediate(&child);
+                    else
+                        DestroyObjectImmediate(&collider);
+                });
+                if (way.turnedBefore)
+                    body.SetCollisionDetectionMode(1);
+                else
+                    TransformOf(child).SetLocalRotation(tooLong);
+                EXPECT_TRUE(reaction.Ran());
+            }
+            EXPECT_EQ(ObjectFromInstanceId(colliderId), nullptr) << "the handler destroyed the collider";
+            EXPECT_EQ(ObjectFromInstanceId(childId) == nullptr, wholeObject);
+            CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+            DestroyObjectImmediate(&root);
+        }
+    }
+}

@@ -110,6 +110,7 @@ TEST_F(PhysicsTest, ALogHandlerDestroyingAColliderOrTheBodyWhileTheBodysCollider
         {"mode change, body destroyed", kTheBody, kModeChange},
         {"wake, body destroyed", kTheBody, kWake},
         {"body destroyed, later collider destroyed", kLaterCollider, kBodyGoes},
+        {"body destroyed, the body destroyed again", kTheBody, kBodyGoes},
     };
     for (const auto& c : cases)
     {
