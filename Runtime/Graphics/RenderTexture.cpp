@@ -516,6 +516,17 @@ void RenderTexture::GrabFromCurrentTarget(int x, int y, int width, int height)
     height = std::min(height, m_Height);
     if (width <= 0 || height <= 0)
         return;
+    // Into the very surface being rendered to, the copy would read the pixels
+    // it writes (a feedback loop drivers do not order): refused.
+    for (int i = 0, count = std::max(1, device->GetActiveRenderTargetCount()); i < count; ++i)
+    {
+        if (device->GetActiveRenderColorSurface(i) == source)
+        {
+            ErrorStringObject("Cannot grab the current render target into its own render texture; nothing was grabbed",
+                              GetInstanceID());
+            return;
+        }
+    }
     device->GrabIntoRenderTexture(source, m_DepthHandle, x, y, width, height);
     // A grab counts as a render-target change in the frame's statistics.
     ++device->GetStats().renderTargetChanges;

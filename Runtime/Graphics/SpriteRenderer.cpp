@@ -6,6 +6,7 @@
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/BatchCopy.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -325,9 +326,20 @@ void SpriteRenderer::DrawSprite(const Sprite& sprite, uint32_t packedColor, cons
         chunkVertices == nullptr || chunkIndices == nullptr)
         return;
     // The device's world matrix is already the renderer's: local space.
-    CopyBatchVerticesAndIndices(static_cast<uint8_t*>(chunkVertices), static_cast<uint16_t*>(chunkIndices), mask,
-                                Matrix4x4f::Identity(), reinterpret_cast<const uint8_t*>(data.vertices.data()), vertexCount,
-                                data.indices.data(), indexCount, packedColor, 0);
+    const uint32_t stride = CopyBatchVerticesAndIndices(
+        static_cast<uint8_t*>(chunkVertices), static_cast<uint16_t*>(chunkIndices), mask, Matrix4x4f::Identity(),
+        reinterpret_cast<const uint8_t*>(data.vertices.data()), vertexCount, data.indices.data(), indexCount, packedColor, 0);
+    if (stride == 0)
+    {
+        // An index past the sprite's vertices would read another draw's
+        // vertices or past the buffer: the chunk goes back empty and nothing
+        // is drawn. Told last, as a script log handler may destroy the sprite.
+        vbo.ReleaseChunk(0, 0);
+        ErrorStringObject(FormatString("Sprite '%s' has an index past its %u vertices; sprite not drawn", sprite.GetName(),
+                                       static_cast<unsigned>(vertexCount)),
+                          sprite.GetInstanceID());
+        return;
+    }
     vbo.ReleaseChunk(vertexCount, indexCount);
     if (block != nullptr)
         ApplyDevicePropertyBlock(*device, *block);

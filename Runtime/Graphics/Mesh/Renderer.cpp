@@ -464,8 +464,21 @@ Material* Renderer::GetOrCloneMaterial(int slot, int flags)
 {
     if (slot < 0 || slot >= kMaxMaterialSlots)
         return nullptr;
+    // Resolving the slot may load its material from file, and finding the
+    // default or making the copy may log: a script log handler may destroy
+    // the renderer at any of them, and a destroyed renderer gets no material.
+    const ObjectLifeCheck life(*this);
     Material* current = slot < GetMaterialCount() ? m_Materials[static_cast<size_t>(slot)].Get() : nullptr;
-    Material* copy = Material::InstantiateForRenderer(current, this, flags);
+    if (!life.IsAlive())
+        return nullptr;
+    // The copy of an empty slot is made from the default, found here so that
+    // the renderer is known to live when its copy is made.
+    Material* source = current != nullptr ? current : Material::GetDefault();
+    if (!life.IsAlive())
+        return nullptr;
+    Material* copy = Material::InstantiateForRenderer(source, this, flags);
+    if (!life.IsAlive())
+        return nullptr;
     if (copy != current)
     {
         ResizeMaterials(std::max(GetMaterialCount(), slot + 1));
@@ -476,7 +489,12 @@ Material* Renderer::GetOrCloneMaterial(int slot, int flags)
 
 Material* Renderer::GetOrCloneMaterial(int slot)
 {
-    if (GetMaterialInstanceID(slot) == 0 || PPtr<Material>(GetMaterialInstanceID(slot)).Get() == nullptr)
+    if (GetMaterialInstanceID(slot) == 0)
+        return nullptr;
+    // Resolving the slot may load its material from file, and a script log
+    // handler may destroy the renderer there.
+    const ObjectLifeCheck life(*this);
+    if (PPtr<Material>(GetMaterialInstanceID(slot)).Get() == nullptr || !life.IsAlive())
         return nullptr;
     // The engine asks, not a script: no edit-mode warning (flag 1).
     return GetOrCloneMaterial(slot, 1);

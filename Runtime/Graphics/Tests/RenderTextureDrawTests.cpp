@@ -182,6 +182,40 @@ TEST_P(RenderTextureDrawTest, AGrabCopiesTheBackBufferIntoTheTexture)
     EXPECT_EQ(PixelAt(pixels, 32, 32), (std::vector<uint8_t>{255, 0, 0, 255}));
 }
 
+// A grab into the texture that is itself the current target would copy the
+// surface onto itself (a feedback loop): refused with one error, the texture
+// keeps what was drawn into it. Another texture still grabs from it.
+TEST_P(RenderTextureDrawTest, AGrabIntoTheCurrentTargetItselfIsRefusedAndAnotherTextureStillGrabs)
+{
+    RenderTexture& target = NewRenderTexture(32, 32);
+    RenderTexture& other = NewRenderTexture(32, 32);
+    Sprite& sprite = QuadSprite();
+    m_GL->BeginFrame();
+    ASSERT_TRUE(RenderTexture::MakeCurrentTarget(&other));
+    m_GL->Clear(1, ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F), 1.0F, 0);
+    ASSERT_TRUE(RenderTexture::MakeCurrentTarget(&target));
+    m_GL->Clear(1, ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F), 1.0F, 0);
+    const int changesBefore = m_GL->GetStats().renderTargetChanges;
+    m_Log.Clear();
+    target.GrabFromCurrentTarget(0, 0, 32, 32);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "Cannot grab the current render target into its own render texture; nothing was grabbed");
+    EXPECT_EQ(m_GL->GetStats().renderTargetChanges, changesBefore) << "nothing was grabbed";
+    other.GrabFromCurrentTarget(0, 0, 32, 32);
+    EXPECT_EQ(Errors().size(), 1u);
+    ASSERT_TRUE(RenderTexture::MakeCurrentTarget(nullptr));
+    m_GL->SetViewport(GfxIntRect{0, 0, kSize, kSize});
+    m_GL->Clear(1, ColorRGBA(0.0F, 0.0F, 0.0F, 1.0F), 1.0F, 0);
+    DrawSprite(sprite, target.GetTextureID());
+    const std::vector<uint8_t> own = Screen();
+    m_GL->Clear(1, ColorRGBA(0.0F, 0.0F, 0.0F, 1.0F), 1.0F, 0);
+    DrawSprite(sprite, other.GetTextureID());
+    const std::vector<uint8_t> grabbed = Screen();
+    m_GL->EndFrame();
+    EXPECT_EQ(PixelAt(own, 32, 32), (std::vector<uint8_t>{0, 255, 0, 255})) << "what was drawn into it";
+    EXPECT_EQ(PixelAt(grabbed, 32, 32), (std::vector<uint8_t>{0, 255, 0, 255})) << "the other texture grabbed it";
+}
+
 TEST_F(RenderTextureDrawES2Test, MultisamplingAsksOnAnES2DriverWithoutItStayAtOneSample)
 {
     ASSERT_FALSE(GetGraphicsCaps().hasMultiSample) << "llvmpipe offers no ES 2.0 multisample extension";

@@ -5,6 +5,7 @@
 #include <map>
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Core/Files.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Persistence/PersistentManager.h"
@@ -202,5 +203,83 @@ TEST_F(RendererFileTest, APipelineCarriesOnlyTheComponentFields)
     ASSERT_EQ(root.m_Children.size(), 1u);
     EXPECT_EQ(std::string(root.m_Children.front().m_Name.c_str()), "m_GameObject");
     EXPECT_EQ(WriteObjectBody(pipeline).size(), 8u);
+}
+
+// The slot's material is read from its file when a copy is asked for, and
+// that read may log (a reference the file makes outside the data folder, a
+// file that cannot be read): a script log handler may destroy the renderer
+// right there. The destroyed renderer is not touched again and gets no copy;
+// a handler that destroys nothing leaves the copy made as ever.
+TEST_F(RendererFileTest, ARendererDestroyedWhileItsMaterialIsReadGetsNoCopy)
+{
+    enum Reaction
+    {
+        kNothing,
+        kRenderer,
+        kGameObject
+    };
+    struct Case
+    {
+        const char* what;
+        bool forAnimation; // the engine's form, else the script's
+        bool unreadable;   // else the file loads but refers outside the data folder
+        Reaction reaction;
+    };
+    const Case cases[] = {
+        {"script, outside reference, renderer destroyed", false, false, kRenderer},
+        {"script, outside reference, game object destroyed", false, false, kGameObject},
+        {"script, unreadable file, renderer destroyed", false, true, kRenderer},
+        {"animation, outside reference, renderer destroyed", true, false, kRenderer},
+        {"animation, outside reference, game object destroyed", true, false, kGameObject},
+        {"script, outside reference, nothing destroyed", false, false, kNothing},
+        {"animation, outside reference, nothing destroyed", true, false, kNothing},
+    };
+    InstallDiffuse();
+    int fileNumber = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A file of its own each time: a file's message is said once.
+        const std::string file = "materials" + std::to_string(++fileNumber);
+        if (c.unreadable)
+        {
+            const std::vector<uint8_t> junk(64, 0x5A);
+            ASSERT_TRUE(WriteBufferToNewFile(junk.data(), junk.size(), m_Folder.File(file)));
+        }
+        else
+        {
+            Material& stored = MakeMaterial("Loaded");
+            SerializedFileWriter writer;
+            writer.AddObject(2, stored);
+            SerializedFileWriterExternal outside;
+            outside.path = "../elsewhere/shared.data";
+            writer.AddExternal(outside);
+            ASSERT_TRUE(writer.WriteFile(m_Folder.File(file)));
+            DestroyObjectImmediate(&stored);
+        }
+        GameObject& gameObject = MakeGameObject("painted");
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
+        const InstanceID rendererId = renderer.GetInstanceID();
+        renderer.SetMaterial(m_Manager->InstanceIdFromPathAndPathId(file, 2), 0);
+        TestSupport::LogReaction handler(kLogKindError, c.unreadable ? "cannot be read" : "outside the data folder", [&] {
+            if (c.reaction == kGameObject)
+                DestroyObjectImmediate(&gameObject);
+            else if (c.reaction == kRenderer)
+                DestroyObjectImmediate(&renderer);
+        });
+        Material* copy = c.forAnimation ? renderer.GetOrCloneMaterial(0) : renderer.GetOrCloneMaterial(0, 0);
+        EXPECT_TRUE(handler.Ran());
+        if (c.reaction != kNothing)
+        {
+            EXPECT_EQ(FindLiveObject(rendererId), nullptr);
+            EXPECT_EQ(copy, nullptr) << "a copy for a destroyed renderer";
+        }
+        else
+        {
+            ASSERT_NE(copy, nullptr);
+            EXPECT_STREQ(copy->GetName(), "Loaded (Instance)");
+            EXPECT_EQ(renderer.GetMaterialInstanceID(0), copy->GetInstanceID());
+        }
+    }
 }
 } // namespace

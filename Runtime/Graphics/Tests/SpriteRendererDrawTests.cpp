@@ -161,6 +161,51 @@ TEST_P(SpriteRendererDrawGLTest, ThreeTintedSpritesInOneBatchAreOneDrawWithEachC
     ExpectNear(PixelAt(pixels, 32, 50), {0, 0, 255}, "above the middle one");
 }
 
+// A sprite whose last index is one past its four vertices: not drawn at all
+// (on ES 3.0 the index would read past the vertices the chunk uploaded), so
+// its frame is the clear colour alone, byte for byte, with one error; a good
+// sprite drawn after it in the same frame shows as ever.
+TEST_P(SpriteRendererDrawGLTest, ASpriteWithAnIndexPastItsVerticesLeavesTheFrameAsCleared)
+{
+    Texture2D& texture = WhiteTexture();
+    Sprite& bad = NewSprite(&texture, 1.0F, 1.0F);
+    bad.GetRenderData().indices = {0, 1, 2, 0, 2, 4};
+    Sprite& good = NewSprite(&texture, 0.4F, 0.4F);
+    SpriteRenderer& badRenderer = SpriteObject("bad", &bad);
+    badRenderer.SetColor(ColorRGBA(1, 0, 0, 1));
+    SpriteRenderer& goodRenderer = SpriteObject("good", &good);
+    goodRenderer.SetColor(ColorRGBA(0, 1, 0, 1));
+    const ChannelAssigns channels = SpriteChannels();
+    auto draw = [&](SpriteRenderer& renderer) {
+        renderer.RefreshTransformAndBounds();
+        m_GL->SetWorldMatrixAndType(renderer.GetTransformInfo().worldMatrix, renderer.GetTransformInfo().transformType);
+        renderer.Render(0, channels);
+    };
+    const std::vector<uint8_t> cleared = Frame([] {});
+    m_Log.Clear();
+    int drawCalls = -1;
+    const std::vector<uint8_t> badFrame = Frame([&] {
+        draw(badRenderer);
+        drawCalls = m_GL->GetStats().drawCalls;
+    });
+    EXPECT_EQ(drawCalls, 0);
+    EXPECT_TRUE(badFrame == cleared) << "the bad sprite drew something";
+    ASSERT_EQ(m_Log.Errors().size(), 1u);
+    EXPECT_NE(m_Log.Errors()[0].find("Sprite '' has an index past its 4 vertices; sprite not drawn"), std::string::npos)
+        << m_Log.Errors()[0];
+
+    m_Log.Clear();
+    const std::vector<uint8_t> both = Frame([&] {
+        draw(badRenderer);
+        draw(goodRenderer);
+        drawCalls = m_GL->GetStats().drawCalls;
+    });
+    EXPECT_EQ(drawCalls, 1);
+    ExpectNear(PixelAt(both, 32, 32), {0, 255, 0}, "the good sprite");
+    ExpectNear(PixelAt(both, 8, 32), {0, 0, 255}, "where only the bad sprite would be");
+    EXPECT_EQ(m_Log.Errors().size(), 1u);
+}
+
 // Level 2 is the ES 2.0 device, level 3 the ES 3.0 device: the same pixels from both.
 INSTANTIATE_TEST_SUITE_P(GraphicsLevels, SpriteRendererDrawGLTest, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param); });

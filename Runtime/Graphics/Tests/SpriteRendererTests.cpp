@@ -375,6 +375,59 @@ TEST_F(SpriteRendererDrawTest, AnEmptyIndexListOrARefusedChunkDrawsNothing)
     EXPECT_TRUE(m_Log.Errors().empty()) << "no message";
 }
 
+// An index past the sprite's vertices would make the draw read another
+// draw's vertices (or past the buffer): the sprite is not drawn, with one
+// error, in either vertex layout, and a good sprite after it draws as ever.
+TEST_F(SpriteRendererDrawTest, ASpriteWithAnIndexPastItsVerticesIsNotDrawn)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<uint16_t> indices;
+        bool lit; // normal and tangent streamed too
+    } cases[] = {
+        {"one past the last vertex", {0, 1, 2, 0, 2, 4}, false},
+        {"the highest index", {0, 1, 2, 0, 2, 65535}, false},
+        {"the first index", {7, 1, 2, 0, 2, 3}, false},
+        {"one past the last vertex, lit layout", {0, 1, 2, 0, 2, 4}, true},
+        {"the first index, lit layout", {9, 1, 2, 0, 2, 3}, true},
+    };
+    Texture2D& texture = NewTexture(8, 8);
+    Sprite& good = NewSprite(&texture);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ChannelAssigns channels = SpriteChannels();
+        if (c.lit)
+        {
+            channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+            channels.Bind(kShaderChannelTangent, kVertexCompTexCoord1);
+        }
+        Sprite& bad = NewSprite(&texture);
+        bad.GetRenderData().indices = c.indices;
+        SpriteRenderer& renderer = SpriteObject("bad indices", &bad);
+        m_Log.Clear();
+        m_Sprites.m_Chunks.drawn.clear();
+        m_Sprites.GetStats().ClearCounters();
+        renderer.Render(0, channels);
+        EXPECT_TRUE(m_Sprites.m_Chunks.drawn.empty()) << "the partly written chunk is drawn";
+        EXPECT_EQ(m_Sprites.GetStats().drawCalls, 0);
+        EXPECT_EQ(m_Sprites.m_Chunks.GetChunkVertexCount(), 0u) << "the chunk goes back empty";
+        EXPECT_EQ(m_Sprites.m_Chunks.GetChunkIndexCount(), 0u);
+        ASSERT_EQ(m_Log.Errors().size(), 1u);
+        EXPECT_NE(m_Log.Errors()[0].find("has an index past its 4 vertices; sprite not drawn"), std::string::npos)
+            << m_Log.Errors()[0];
+
+        m_Log.Clear();
+        renderer.SetSprite(good.GetInstanceID());
+        renderer.Render(0, channels);
+        ASSERT_EQ(m_Sprites.m_Chunks.drawn.size(), 1u);
+        EXPECT_EQ(m_Sprites.m_Chunks.drawn[0].indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+        EXPECT_EQ(m_Sprites.m_Chunks.drawn[0].VertexCount(), 4u);
+        EXPECT_TRUE(m_Log.Errors().empty());
+    }
+}
+
 // --- Batches ---------------------------------------------------------------------
 
 using SpriteRendererBatchTest = SpriteRendererTest;

@@ -154,6 +154,26 @@ TEST_F(TextureThreadedUploadTest, RenderThreadUploadsThePixelsAsTheyWereAtApply)
     }
 }
 
+// Through the client the current target is known by the client's own
+// surfaces: a grab into the texture being rendered to is refused there with
+// one error and never queued, while another texture's grab reaches the device.
+TEST_F(TextureThreadedUploadTest, AGrabIntoTheCurrentTargetItselfIsRefusedBeforeItIsQueued)
+{
+    RenderTexture& target = NewRenderTexture(32, 32);
+    RenderTexture& other = NewRenderTexture(16, 16);
+    ASSERT_TRUE(RenderTexture::MakeCurrentTarget(&target));
+    m_Client->FinishRendering();
+    m_Real->events.clear();
+    m_Log.Clear();
+    target.GrabFromCurrentTarget(0, 0, 8, 8);
+    other.GrabFromCurrentTarget(0, 0, 8, 8);
+    m_Client->FinishRendering();
+    EXPECT_EQ(m_Real->events, std::vector<std::string>{"grab 16"});
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Cannot grab the current render target into its own render texture; "
+                                                 "nothing was grabbed"});
+    EXPECT_TRUE(RenderTexture::MakeCurrentTarget(nullptr));
+}
+
 struct QueuedUseCase
 {
     const char* name;
