@@ -368,9 +368,15 @@ int32_t TileSystem::ProcessMarkedTiles(int32_t mode, bool onlyMarkedChunks)
     ProceduralLevel level(*this);
     int32_t count = 0;
     Ref<TileSystem> self(this);
-    for (int32_t i = 0; i < Chunks->Length(); ++i)
+    // A brush or handler run by a refresh or an erase may set the system up
+    // again: the chunks walked then belong to no grid, and their cells name
+    // other tiles of the new one (or none). The walk stops there, and the
+    // erased cells, which were the old grid's, are dropped.
+    const Ref<Durnex::Array<Ref<Chunk>>> walked = Chunks;
+    bool replaced = false;
+    for (int32_t i = 0; !replaced && i < walked->Length(); ++i)
     {
-        Ref<Chunk> chunk = (*Chunks)[i];
+        Ref<Chunk> chunk = (*walked)[i];
         if (!chunk || chunk->Tiles.Get() == nullptr)
             continue;
         if (onlyMarkedChunks && !chunk->get_HasDirtyTiles())
@@ -430,6 +436,11 @@ int32_t TileSystem::ProcessMarkedTiles(int32_t mode, bool onlyMarkedChunks)
                     default:
                         break;
                 }
+                if (Chunks.Get() != walked.Get())
+                {
+                    replaced = true;
+                    break;
+                }
             }
             if (++column == chunk->FirstColumn + ChunkWidth)
             {
@@ -437,10 +448,15 @@ int32_t TileSystem::ProcessMarkedTiles(int32_t mode, bool onlyMarkedChunks)
                 ++row;
             }
         }
-        chunk->set_HasDirtyTiles(false);
+        if (!replaced)
+            chunk->set_HasDirtyTiles(false);
     }
-    for (const TileIndex& index : erased)
-        RefreshSurroundingTiles(index.row, index.column, RefreshOptions::kPreserveFlags | RefreshOptions::kPreserveManualOffset);
+    for (size_t e = 0; !replaced && e < erased.size(); ++e)
+    {
+        RefreshSurroundingTiles(erased[e].row, erased[e].column,
+                                RefreshOptions::kPreserveFlags | RefreshOptions::kPreserveManualOffset);
+        replaced = Chunks.Get() != walked.Get();
+    }
     erased.clear();
     level.End();
     return count;
@@ -533,9 +549,14 @@ void TileSystem::RefreshAllTiles(int32_t options)
         Ref<TileSystem> self(this);
         ++ProceduralEditDepth;
         ProceduralLevel level(*this);
-        for (int32_t i = 0; i < Chunks->Length(); ++i)
+        // A brush, handler or progress hook run meanwhile may set the system
+        // up again: the walk stops once the chunks walked are no longer the
+        // system's (their cells name other tiles of the new grid, or none).
+        const Ref<Durnex::Array<Ref<Chunk>>> walkedChunks = Chunks;
+        bool replaced = false;
+        for (int32_t i = 0; !replaced && i < walkedChunks->Length(); ++i)
         {
-            Ref<Chunk> chunk = (*Chunks)[i];
+            Ref<Chunk> chunk = (*walkedChunks)[i];
             if (!chunk)
                 continue;
             bool procedural = false;
@@ -553,13 +574,19 @@ void TileSystem::RefreshAllTiles(int32_t options)
                 ++walked;
                 if (Durnex::Remainder(walked, ColumnCount) == 0)
                     EditorHooks::ReportProgress(title, message, static_cast<float>(walked) / total);
+                // The progress display is a hook too.
+                if (Chunks.Get() != walkedChunks.Get())
+                {
+                    replaced = true;
+                    break;
+                }
                 if (++column == chunk->FirstColumn + ChunkWidth)
                 {
                     column = chunk->FirstColumn;
                     ++row;
                 }
             }
-            if ((options & (RefreshOptions::kForce | RefreshOptions::kUpdateProcedural)) != 0 && procedural)
+            if (!replaced && (options & (RefreshOptions::kForce | RefreshOptions::kUpdateProcedural)) != 0 && procedural)
                 chunk->set_ProceduralDirty(true);
         }
         EditorHooks::ReportProgress(title, Durnex::NewString(kRefreshProgressDone), 1.0F);

@@ -26,7 +26,16 @@ class ProgressHooks : public EditorHooks
 public:
     int32_t hides;
     bool failOnHide;
-    void ShowProgress(Ref<System::String>, Ref<System::String>, float fraction) override { Fractions().push_back(fraction); }
+    void ShowProgress(Ref<System::String>, Ref<System::String>, float fraction) override
+    {
+        Fractions().push_back(fraction);
+        // Set once: the first display sets that system up as one cell.
+        if (TileSystem* system = SetUpTarget())
+        {
+            SetUpTarget() = nullptr;
+            system->Initialise(1, 1, 1, 1, system->CellSize);
+        }
+    }
     void HideProgress() override
     {
         ++hides;
@@ -37,6 +46,12 @@ public:
     {
         static std::vector<float> s_Fractions;
         return s_Fractions;
+    }
+    // The caller keeps the system alive while it is set.
+    static TileSystem*& SetUpTarget()
+    {
+        static TileSystem* s_Target = nullptr;
+        return s_Target;
     }
 };
 
@@ -79,6 +94,7 @@ protected:
                 .Parent<EditorHooks>()
                 .Build();
         ProgressHooks::Fractions().clear();
+        ProgressHooks::SetUpTarget() = nullptr;
     }
 
     // A tileset brush of tile `number`: procedural or with tile objects.
@@ -393,6 +409,111 @@ TEST_F(TileEditingTest, AHandlerEditingTheMapWhileErasedTilesAreFinishedLeavesNo
     });
     EXPECT_EQ(system->BulkEditDepth, 0);
     EXPECT_EQ(system->ProceduralEditDepth, 0);
+}
+
+// On the first paint it hears once armed, sets the system up again as a grid
+// of SetUpSize x SetUpSize cells in chunks of SetUpChunk x SetUpChunk.
+struct SetUpOnPaintState
+{
+    bool armed = false;
+    bool done = false;
+    int32_t size = 0;
+    int32_t chunk = 0;
+};
+SetUpOnPaintState s_SetUpOnPaint;
+void SettingUpOnPaintHandler(TilePaintedEventArgs args)
+{
+    if (!s_SetUpOnPaint.armed || s_SetUpOnPaint.done)
+        return;
+    s_SetUpOnPaint.done = true;
+    args.TileSystem->Initialise(s_SetUpOnPaint.size, s_SetUpOnPaint.size, s_SetUpOnPaint.chunk, s_SetUpOnPaint.chunk,
+                                args.TileSystem->CellSize);
+}
+
+// A handler (or the progress display) that sets the system up again while
+// the end of a bulk edit or a refresh of every tile walks the chunks: the
+// walk stops there, since the chunks walked are no longer the system's and
+// their cells would name other tiles of the new grid (or cells it lacks).
+TEST_F(TileEditingTest, ASetUpByAHandlerWhileTheTilesAreWalkedStopsTheWalk)
+{
+    struct Case
+    {
+        const char* what;
+        bool bulkEdit; // the end of a bulk edit, else RefreshAllTiles
+        int32_t setUpSize;
+        int32_t setUpChunk;
+        bool byProgress; // set up by the progress display after the first row, else by the paint handler
+    };
+    const Case cases[] = {
+        {"bulk edit end, a grid of the same size", true, 4, 2, false},
+        {"bulk edit end, a smaller grid", true, 1, 1, false},
+        {"refresh of every tile, a smaller grid", false, 1, 1, false},
+        {"refresh of every tile, set up by the progress display", false, 1, 1, true},
+    };
+    Ref<Tileset> tileset = MakeTileset(2);
+    Ref<TilesetBrush> withObjects = MakeBrush(tileset, 1, false);
+    // Outside play the editor's hooks would make tile objects: the display's
+    // case paints procedural tiles.
+    Ref<TilesetBrush> procedural = MakeBrush(tileset, 1, true);
+    Ref<TilePaintedEventHandler> handler = TilePaintedEventHandler::Create<&SettingUpOnPaintHandler>();
+    PaintingUtility::TilePainted += handler;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        s_SetUpOnPaint = SetUpOnPaintState{false, false, c.setUpSize, c.setUpChunk};
+        // Two tiles of one chunk, the second walked after the set-up. The
+        // display is shown each row's worth of cells: two columns put it
+        // between the chunk's two rows.
+        Ref<TileSystem> system = MakeGrid(4, c.byProgress ? 2 : 4, 2, 2);
+        const Ref<TilesetBrush>& brush = c.byProgress ? procedural : withObjects;
+        Script([&] {
+            if (c.bulkEdit)
+                system->BeginBulkEdit();
+            ASSERT_NE(brush->Paint(system, 0, 0).Get(), nullptr);
+            ASSERT_NE(brush->Paint(system, c.byProgress ? 1 : 0, c.byProgress ? 0 : 1).Get(), nullptr);
+        });
+        Ref<ProgressHooks> hooks;
+        if (c.byProgress)
+        {
+            Script([&] { hooks = Durnex::New<ProgressHooks>(); });
+            EditorHooks::set_Current(hooks);
+            Engine().editor = true;
+            Engine().playing = false;
+            ProgressHooks::SetUpTarget() = system.Get();
+        }
+        else
+            s_SetUpOnPaint.armed = true;
+        Script([&] {
+            if (c.bulkEdit)
+            {
+                EXPECT_EQ(system->EndBulkEdit(), 1) << "the tile whose refresh set the system up";
+            }
+            else
+            {
+                system->RefreshAllTiles(RefreshOptions::kForce);
+            }
+        });
+        if (c.byProgress)
+        {
+            EXPECT_EQ(ProgressHooks::SetUpTarget(), nullptr) << "the display set the system up";
+            ProgressHooks::SetUpTarget() = nullptr;
+            EditorHooks::set_Current(nullptr);
+            Engine().editor = false;
+            Engine().playing = true;
+        }
+        else
+        {
+            EXPECT_TRUE(s_SetUpOnPaint.done);
+        }
+        Script([&] {
+            EXPECT_EQ(system->RowCount, c.setUpSize);
+            EXPECT_EQ(system->CountTiles(), 0) << "the new grid is left as set up";
+        });
+        EXPECT_EQ(system->BulkEditDepth, 0);
+        EXPECT_EQ(system->ProceduralEditDepth, 0);
+        EXPECT_FALSE(system->IsEndingBulkEdit);
+    }
+    PaintingUtility::TilePainted -= handler;
 }
 
 // The painted cells a refresh reached; one on the grid's first row stops it.
