@@ -286,7 +286,11 @@ std::string Material::GetTag(const std::string& tag, int flags, const std::strin
     const Teolin::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
     if (parsed == nullptr)
         return defaultValue;
-    const int32_t value = parsed->GetTag(GetShaderTagID(tag.c_str()), (flags & 1) != 0);
+    // Asking adds no name: scripts may ask for any number of names.
+    const int32_t name = FindShaderTagID(tag.c_str());
+    if (name == -1)
+        return defaultValue;
+    const int32_t value = parsed->GetTag(name, (flags & 1) != 0);
     if (value == -1)
         return defaultValue;
     const char* text = GetShaderTagName(value);

@@ -171,10 +171,13 @@ void ShaderPassState::Convert(const ParserPassState& parsed, std::vector<int32_t
 
 const ShaderPassState::DeviceStates& ShaderPassState::GetDeviceStates(int32_t key, const PropertySheet* sheet)
 {
-    for (const DeviceStates& entry : m_Cache)
+    for (DeviceStates& entry : m_Cache)
     {
         if (entry.key == key)
+        {
+            entry.lastUse = ++m_UseCount;
             return entry;
+        }
     }
     GfxBlendState blendDesc;
     GfxDepthState depthDesc;
@@ -192,8 +195,24 @@ const ShaderPassState::DeviceStates& ShaderPassState::GetDeviceStates(int32_t ke
         entry.raster = device->CreateRasterState(rasterDesc);
         entry.stencil = device->CreateStencilState(stencilDesc);
     }
-    m_Cache.push_back(entry);
-    return m_Cache.back();
+    entry.lastUse = ++m_UseCount;
+    if (m_Cache.size() < kMaxDeviceStateEntries)
+    {
+        m_Cache.push_back(entry);
+        return m_Cache.back();
+    }
+    // The device keeps its state objects: lists and kept resolutions that
+    // point at the dropped entry's objects stay good, and the key made again
+    // gets the same objects back.
+    size_t victim = 1;
+    for (size_t i = 2; i < m_Cache.size(); ++i)
+    {
+        if (m_Cache[i].lastUse < m_Cache[victim].lastUse)
+            victim = i;
+    }
+    m_Cache[victim] = entry;
+    m_EntryEvicted = true;
+    return m_Cache[victim];
 }
 
 void ShaderPassState::CollectStateProperties(const PropertySheet* defaults, std::vector<int32_t>& shaderStateProperties)
@@ -317,7 +336,7 @@ const ChannelAssigns* ShaderPassState::Apply(int32_t key, const PropertySheet* s
         ApplyPassMaterialState(ambient, diffuse, specular, emission, shininess, sheet);
     ApplyPassColorState(color, sheet);
 
-    const DeviceStates* entry = FindDeviceStates(key, sheet);
+    const DeviceStates* entry = FindDeviceStates(key, sheet, owner);
     ApplyPassBlendState(entry->blend, alphaTestRef, sheet);
     device->SetDepthState(entry->depth);
     device->SetRasterState(entry->raster);
@@ -326,23 +345,26 @@ const ChannelAssigns* ShaderPassState::Apply(int32_t key, const PropertySheet* s
     return selected[1] != nullptr ? &selected[1]->GetChannels() : nullptr;
 }
 
-const ShaderPassState::DeviceStates* ShaderPassState::FindDeviceStates(int32_t key, const PropertySheet* sheet)
+const ShaderPassState::DeviceStates* ShaderPassState::FindDeviceStates(int32_t key, const PropertySheet* sheet,
+                                                                        const Shader* owner)
 {
     if (m_DependsOnUndeclared)
-    {
-        key = static_cast<int32_t>(ComputeStateKeyHash(m_StateProperties, sheet));
-        GetDeviceStates(key, sheet);
-    }
-    const DeviceStates* entry = &m_Cache.front();
-    for (const DeviceStates& candidate : m_Cache)
+        return &GetDeviceStates(static_cast<int32_t>(ComputeStateKeyHash(m_StateProperties, sheet)), sheet);
+    for (DeviceStates& candidate : m_Cache)
     {
         if (candidate.key == key)
         {
-            entry = &candidate;
-            break;
+            candidate.lastUse = ++m_UseCount;
+            return &candidate;
         }
     }
-    return entry;
+    // Until an entry has made room, a missing key is one no material of the
+    // shader had (another shader's key): it gets the first entry, as ever.
+    // After that, the drawing material's own key may be one that made room.
+    if (m_EntryEvicted && key != 0 && owner != nullptr && owner->GetParsedShader() != nullptr &&
+        static_cast<int32_t>(ComputeStateKeyHash(owner->GetParsedShader()->stateProperties, sheet)) == key)
+        return &GetDeviceStates(key, sheet);
+    return &m_Cache.front();
 }
 
 namespace
@@ -394,7 +416,7 @@ void ShaderPassState::Resolve(int32_t key, const PropertySheet* sheet, Shader* o
     out.stencilRef = TruncatedInt(stencilRef, sheet);
     out.keepable = out.keepable && SheetDecided(alphaTestRef) && SheetDecided(stencilRef);
 
-    const DeviceStates* entry = FindDeviceStates(key, sheet);
+    const DeviceStates* entry = FindDeviceStates(key, sheet, owner);
     out.blend = entry->blend;
     out.depth = entry->depth;
     out.raster = entry->raster;

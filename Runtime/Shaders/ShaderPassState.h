@@ -73,7 +73,14 @@ public:
         DeviceDepthState* depth;
         DeviceRasterState* raster;
         DeviceStencilState* stencil;
+        // The pass's use count when the entry was last asked for.
+        uint64_t lastUse = 0;
     };
+
+    // The most entries a pass keeps: past it, the entry used least recently
+    // (never the key-0 one) makes room. A script animating a state value
+    // (an offset, a blend factor from a property) makes a key per value.
+    enum { kMaxDeviceStateEntries = 128 };
 
     // What applying the pass hands a device that plays calls as they come
     // (one that records nothing), with every value the material's sheet,
@@ -104,7 +111,7 @@ public:
     ShaderPassState& operator=(const ShaderPassState&) = delete;
 
     // Fills the state from the parse, registering property reads, and makes
-    // the key-0 entry from the global sheet.
+    // the key-0 entry from the global sheet (always the first entry).
     void Convert(const ParserPassState& parsed, std::vector<int32_t>& subShaderProperties, PropertyUsage& usage);
     const DeviceStates& GetDeviceStates(int32_t key, const PropertySheet* sheet);
     void CollectStateProperties(const PropertySheet* defaults, std::vector<int32_t>& shaderStateProperties);
@@ -147,9 +154,13 @@ public:
 private:
     // The entry for the key (for the sheet's own key when the state reads
     // properties the shader does not declare); the key-0 entry when none.
-    const DeviceStates* FindDeviceStates(int32_t key, const PropertySheet* sheet);
+    // Once an entry has made room for others, a missing key that is the
+    // sheet's key for the drawing shader (the owner) is made again.
+    const DeviceStates* FindDeviceStates(int32_t key, const PropertySheet* sheet, const class ::Shader* owner);
 
     std::vector<DeviceStates> m_Cache;
+    uint64_t m_UseCount = 0;
+    bool m_EntryEvicted = false;
     Program* m_Programs[kProgramSlotCount] = {};
     bool m_HasUnsupportedProgram = false;
     std::vector<int32_t> m_StateProperties;

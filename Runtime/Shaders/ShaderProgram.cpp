@@ -141,6 +141,8 @@ SubProgram* Program::FindSubProgram(ShaderKeywordMask wanted)
     if (found != m_VariantCache.end())
         return found->second;
     SubProgram* best = FindBestSubProgram(wanted);
+    if (m_VariantCache.size() >= kMaxCachedVariants)
+        m_VariantCache.clear();
     m_VariantCache.emplace(wanted, best);
     return best;
 }

@@ -66,6 +66,11 @@ uint64_t KeywordMaskHash(ShaderKeywordMask mask);
 class Program : public ThreadSharedObject
 {
 public:
+    // The most wanted masks the cache keeps; a new one past it starts the
+    // cache afresh (a script switching keywords each frame may want a new
+    // mask every time).
+    enum { kMaxCachedVariants = 256 };
+
     Program(int subProgramCount, int stage);
 
     // Takes ownership; a variant the device cannot run is deleted at once
@@ -89,6 +94,7 @@ public:
     size_t GetSubProgramCount() const { return m_SubPrograms.size(); }
     SubProgram* GetSubProgram(size_t i) const { return m_SubPrograms[i]; }
     ShaderKeywordMask GetKeywordMask(size_t i) const { return m_Masks[i]; }
+    size_t GetCachedVariantCount() const { return m_VariantCache.size(); }
 
 protected:
     ~Program() override;

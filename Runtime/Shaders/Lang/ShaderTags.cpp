@@ -63,6 +63,17 @@ int32_t GetShaderTagID(const char* name)
     return id;
 }
 
+int32_t FindShaderTagID(const char* name)
+{
+    const ShaderTagRegistry& registry = Registry();
+    const char* key = name != nullptr ? name : "";
+    auto known = registry.spellings.find(std::string_view(key));
+    if (known != registry.spellings.end())
+        return known->second;
+    auto found = registry.ids.find(key);
+    return found != registry.ids.end() ? found->second : -1;
+}
+
 const char* GetShaderTagName(int32_t id)
 {
     for (const auto& entry : Registry().ids)
