@@ -328,14 +328,17 @@ void* ClothSceneJob(void* userData)
     return nullptr;
 }
 
-// Slot 7: the skinned cloths' scenes step on the job workers.
+// Slot 7: the skinned cloths' scenes step on the job workers. What the kit
+// says meanwhile, on whichever thread, is logged here once they are done.
 void PhysicsClothStep()
 {
     PhysicsManager* manager = GetPhysicsManager();
     if (s_SDK == nullptr || manager == nullptr)
         return;
+    HoldKitMessages();
     manager->StepCloth();
     manager->FinishClothStep();
+    ReleaseKitMessages();
 }
 
 void PhysicsManagerCleanup()

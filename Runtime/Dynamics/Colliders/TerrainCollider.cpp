@@ -113,10 +113,20 @@ void TerrainCollider::Create(const Rigidbody* ignored)
     desc.holeMaterial = 1;
     desc.meshFlags = 1;
     desc.materialIndexHighBits = static_cast<uint16_t>(terrain->QueryMaterialIndex(*heightmap) & ~0x7FU);
+    // The kit says why it refuses the place or the shape (a height field is
+    // never a body's), and a log handler may destroy the collider there.
+    const ObjectLifeCheck life(*this);
     FinalizeCreate(desc, true, ignored);
-    if (m_Shape == nullptr)
+    if (!life.IsAlive() || m_Shape == nullptr)
         return;
-    FetchPoseFromTransform();
+    // A static actor of its own was placed as it was made: once is enough,
+    // and a refused place is said once.
+    if (m_StaticActor == nullptr)
+    {
+        FetchPoseFromTransform();
+        if (!life.IsAlive() || m_Shape == nullptr)
+            return;
+    }
     LeaveHeightmap();
     terrain->AddHeightmapCollider(*heightmap, *this);
     m_LinkedHeightmap = heightmap;
@@ -213,8 +223,11 @@ void TerrainCollider::Cleanup()
 
 void TerrainCollider::TransformChanged(int mask)
 {
+    // A new parent may make the shape again, which may log, and a log
+    // handler may destroy the collider there.
+    const ObjectLifeCheck life(*this);
     Collider::TransformChanged(mask);
-    if (m_Shape != nullptr)
+    if (life.IsAlive() && m_Shape != nullptr)
         FetchPoseFromTransform();
 }
 

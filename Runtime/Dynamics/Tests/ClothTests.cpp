@@ -967,6 +967,49 @@ TEST_F(SkinnedClothTest, WithoutASkinnedMeshRendererItIsReportedOnceAndDoesNothi
     EXPECT_EQ(CountLogged("SkinnedCloth requires a SkinnedMeshRenderer"), 1);
 }
 
+// The cloth step scales each cape's acceleration by the fixed step over the
+// frame's (0.02 * 60 here): an acceleration of 3e38 leaves the float range
+// there and the kit says so from inside the step. A log handler that destroys
+// the cape or its game object at that message runs once the step is over, not
+// while the step still walks the scene's cloths.
+TEST_F(SkinnedClothTest, ALogHandlerDestroyingACapeAtAMessageFromInsideTheClothStepIsSafe)
+{
+    const char* const message = "setExternalAcceleration: the acceleration is not finite";
+    for (const bool wholeObject : {false, true})
+    {
+        SCOPED_TRACE(wholeObject ? "game object destroyed" : "cape destroyed");
+        SkinnedMeshRenderer& renderer = MakeCape();
+        renderer.OnBecameVisibleHandler();
+        SkinnedCloth& cloth = ClothFor(renderer);
+        ASSERT_NE(cloth.GetKitCloth(), nullptr);
+        PhysicsKitScene* scene = cloth.GetKitScene();
+        ASSERT_NE(scene, nullptr);
+        cloth.SetExternalAcceleration(Vector3f(3e38F, 0, 0));
+        GameObject& owner = cloth.GetGameObject();
+        const InstanceID ownerId = owner.GetInstanceID();
+        const InstanceID clothId = cloth.GetInstanceID();
+        LateFrame(cloth);
+        m_Log.Clear();
+        {
+            TestSupport::LogReaction reaction(kLogKindError, message, [&] {
+                if (wholeObject)
+                    DestroyObjectImmediate(&owner);
+                else
+                    DestroyObjectImmediate(&cloth);
+            });
+            CallModuleLoopHook(GetModuleLoopHooks().clothStep);
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(CountLogged(message), 1);
+        EXPECT_EQ(ObjectFromInstanceId(clothId), nullptr) << "the handler destroyed the cape";
+        EXPECT_EQ(ObjectFromInstanceId(ownerId) == nullptr, wholeObject);
+        EXPECT_EQ(scene->GetClothCount(), 0u);
+        CallModuleLoopHook(GetModuleLoopHooks().clothStep);
+        if (Object* left = ObjectFromInstanceId(ownerId))
+            DestroyObjectImmediate(left);
+    }
+}
+
 // Loaded coefficients of a cape whose renderer has no mesh yet survive the
 // frames before the cloth is made, and reach the kit once it is.
 TEST_F(SkinnedClothTest, CoefficientsWaitForTheClothWhileTheRendererHasNoMesh)

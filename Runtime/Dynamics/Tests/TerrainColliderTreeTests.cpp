@@ -1,7 +1,9 @@
-// A terrain collider's tree colliders over a stand-in terrain: a tree the kit
-// refuses ends them, and a log handler that destroys the collider at that
-// point leaves nothing of it touched.
+// A terrain collider's shapes over a stand-in terrain: a tree the kit refuses
+// ends the trees, a place or a shape the kit refuses is said once, and a log
+// handler that destroys the collider at any of these leaves nothing of it
+// touched.
 #include <cmath>
+#include <string>
 #include <vector>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/NullTerrainManager.h"
@@ -120,4 +122,79 @@ TEST_F(TerrainColliderTreeTest, ATerrainColliderALogHandlerDestroysAtARefusedTre
     EXPECT_EQ(MainScene().GetActorCount(), 1u);
     DestroyObjectImmediate(&ground);
     DestroyObjectImmediate(&prefab);
+}
+
+// The kit refuses a height field's place past the float range (10 along z
+// under a scale of 3e38) and a height field on a body, and says so; the
+// handler may destroy the collider or its game object there: as the shape is
+// made, and as a new parent makes it again.
+TEST_F(TerrainColliderTreeTest, ATerrainColliderALogHandlerDestroysAtARefusedPlaceOrShapeIsNotTouchedAgain)
+{
+    PhysicMaterial& data = Make<PhysicMaterial>();
+    TreeTestTerrain terrain(data, {});
+    const struct
+    {
+        const char* name;
+        const char* message;
+        bool farParent;
+        bool bodyParent;
+        bool reparented;
+    } ways[] = {
+        {"made past the float range", "actor pose is not valid", true, false, false},
+        {"made below a body", "invalid shape description", false, true, false},
+        {"moved below a body", "invalid shape description", false, true, true},
+    };
+    for (const bool wholeObject : {false, true})
+    {
+        for (const auto& way : ways)
+        {
+            SCOPED_TRACE(std::string(way.name) + (wholeObject ? ", game object destroyed" : ", collider destroyed"));
+            GameObject& parent = MakeObject("Holder");
+            if (way.farParent)
+                TransformOf(parent).SetLocalScale(Vector3f(1, 1, 3e38F));
+            if (way.bodyParent)
+                AddComponent<Rigidbody>(parent);
+            GameObject& ground = MakeObject("Terrain", Vector3f(0, 0, 0), way.reparented ? nullptr : &parent);
+            TransformOf(ground).SetLocalPosition(Vector3f(0, 0, 10));
+            TerrainCollider& collider = AddComponent<TerrainCollider>(ground);
+            collider.SetCreateTreeColliders(false);
+            if (way.reparented)
+            {
+                collider.SetTerrainData(data.GetInstanceID());
+                ASSERT_NE(collider.GetShape(), nullptr);
+            }
+            const InstanceID groundId = ground.GetInstanceID();
+            const InstanceID colliderId = collider.GetInstanceID();
+            m_Log.Clear();
+            {
+                TestSupport::LogReaction reaction(kLogKindError, way.message, [&] {
+                    if (wholeObject)
+                        DestroyObjectImmediate(&ground);
+                    else
+                        DestroyObjectImmediate(&collider);
+                });
+                if (way.reparented)
+                    TransformOf(ground).SetParent(&TransformOf(parent));
+                else
+                    collider.SetTerrainData(data.GetInstanceID());
+                EXPECT_TRUE(reaction.Ran());
+            }
+            EXPECT_EQ(CountLogged(way.message), 1);
+            EXPECT_EQ(ObjectFromInstanceId(colliderId), nullptr) << "the handler destroyed the collider";
+            EXPECT_EQ(ObjectFromInstanceId(groundId) == nullptr, wholeObject);
+            CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+            DestroyObjectImmediate(&parent);
+        }
+    }
+    // Undisturbed, a refused place is said once.
+    GameObject& parent = MakeObject("Holder");
+    TransformOf(parent).SetLocalScale(Vector3f(1, 1, 3e38F));
+    GameObject& ground = MakeObject("Terrain", Vector3f(0, 0, 0), &parent);
+    TransformOf(ground).SetLocalPosition(Vector3f(0, 0, 10));
+    TerrainCollider& collider = AddComponent<TerrainCollider>(ground);
+    collider.SetCreateTreeColliders(false);
+    m_Log.Clear();
+    collider.SetTerrainData(data.GetInstanceID());
+    EXPECT_EQ(CountLogged("actor pose is not valid"), 1);
+    DestroyObjectImmediate(&parent);
 }
