@@ -602,6 +602,14 @@ Object* NetworkManager::NetworkInstantiate(Object& prefab, const Vector3f& posit
     call.asset = *asset;
     call.position = position;
     call.rotation = rotation;
+    // Every peer refuses such a call: a copy made here alone would leave the
+    // peers apart, and a buffered call would go to each late joiner for it
+    // to refuse.
+    if (!IsPlacedFinitely(call))
+    {
+        NetLogError(nullptr, "Network.Instantiate was refused: its position or rotation is not finite");
+        return nullptr;
+    }
     if (&prefab != prefabObject)
     {
         for (int i = 0; i < prefabObject->GetComponentCount(); ++i)

@@ -1800,12 +1800,15 @@ void NetworkManager::RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, u
 {
     if (IsClient())
     {
-        m_Stream.Reset();
-        m_Stream.Write(static_cast<uint8_t>(kNetMsgRemoveRPCs));
-        m_Stream.Write(playerID);
-        viewID.Pack(m_Stream);
-        m_Stream.Write(groupMask);
-        if (m_Peer.Send(m_Stream, kNetReliableOrdered, m_ServerAddress, false))
+        // A stream of its own: m_Stream may hold the packet being read (a
+        // state a script reads as it asks for this), which must not be
+        // overwritten.
+        BitStream request;
+        request.Write(static_cast<uint8_t>(kNetMsgRemoveRPCs));
+        request.Write(playerID);
+        viewID.Pack(request);
+        request.Write(groupMask);
+        if (m_Peer.Send(request, kNetReliableOrdered, m_ServerAddress, false))
             NetLogInfo(nullptr, "Sent remove RPCs player command to server");
         else
             NetLogError(nullptr, "Failed to send remove RPCs command to network");

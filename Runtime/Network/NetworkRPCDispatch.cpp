@@ -104,8 +104,17 @@ bool UnpackRPCArgument(ScriptClass klass, const CommonScriptClasses& common, Sta
     }
     if (klass == common.string)
     {
+        // A sender's string is at most kRPCStringBytes - 1 bytes (a null one
+        // goes as the empty one): a longer count or one past the bits that
+        // follow fills no parameter, and the arguments after it would be
+        // read from its bytes. The count says how many bytes the text has,
+        // so a NUL among them reaches the script too.
         std::unique_ptr<char[]> text(new char[kRPCStringBytes]);
-        slot = StringCompressor::DecodeString(text.get(), kRPCStringBytes, stream, 0) ? NewScriptString(text.get()) : nullptr;
+        const uint32_t start = stream.GetReadOffset();
+        if (!StringCompressor::DecodeString(text.get(), kRPCStringBytes, stream, 0))
+            return false;
+        const uint32_t bytes = (stream.GetReadOffset() - start) / 8 - static_cast<uint32_t>(sizeof(uint16_t));
+        slot = NewScriptStringWithLength(text.get(), static_cast<int32_t>(bytes));
         return true;
     }
     if (klass == common.networkViewID)

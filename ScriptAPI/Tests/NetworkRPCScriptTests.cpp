@@ -204,6 +204,26 @@ public:
     Ref<E::BitStream> lastStream;
 };
 
+// Reads one int and one float of a state, asking its manager between the
+// two to remove buffered calls (a client sends that request at once).
+class CallRemovingReader : public E::DurnexBehaviour
+{
+public:
+    int32_t number;
+    float value;
+    void OnSerializeNetworkView(Ref<E::BitStream> stream, E::NetworkMessageInfo)
+    {
+        StateStreamPacker* packer = GetScriptBitStreamPacker(stream.Get());
+        if (packer == nullptr)
+            return;
+        packer->Serialize(number);
+        NetworkManager* manager = GetNetworkManager();
+        if (packer->IsReading() && manager != nullptr)
+            manager->RemoveRPCs(manager->GetPlayerID(), NetworkViewID(), 0xFFFFFFFFu);
+        packer->Serialize(value, kNetworkPositionDelta);
+    }
+};
+
 void RegisterRPCScripts(Durnex::Image* image)
 {
     using namespace Durnex;
@@ -241,6 +261,12 @@ void RegisterRPCScripts(Durnex::Image* image)
     ClassBuilder<UnmarkedLater>(image, "", "UnmarkedLater")
         .Parent<E::DurnexBehaviour>()
         .Method<&UnmarkedLater::Vanish>("Vanish")
+        .Build();
+    ClassBuilder<CallRemovingReader>(image, "", "CallRemovingReader")
+        .Parent<E::DurnexBehaviour>()
+        .Field("number", &CallRemovingReader::number)
+        .Field("value", &CallRemovingReader::value)
+        .Method<&CallRemovingReader::OnSerializeNetworkView>("OnSerializeNetworkView")
         .Build();
     ClassBuilder<StateWriter>(image, "", "StateWriter")
         .Parent<E::DurnexBehaviour>()
@@ -471,6 +497,54 @@ TEST_F(NetworkRPCScriptTest, ArgumentsAreUnpackedByTheMethodsParameterTypes)
     EXPECT_EQ(CountHeard("server: Tint"), 0u);
 
     EXPECT_EQ(CountHeard("server: Points 3 1 2 3"), 1u) << "nothing ran for the refused calls";
+}
+
+// A string argument whose count is longer than a sender's string may be, or
+// runs past the bits that follow, refuses the call: the method does not run
+// with a null string (and the arguments after it unread from its bytes). A
+// string arrives with as many bytes as its count names, a NUL among them too.
+TEST_F(NetworkRPCScriptTest, AStringArgumentThatDoesNotDecodeRefusesTheCall)
+{
+    AddSide("server", true);
+    Side& client = AddSide("client", false);
+    ASSERT_TRUE(client.manager->IsClient());
+    struct StringCase
+    {
+        uint16_t count;
+        uint32_t bytesSent;
+    };
+    const StringCase cases[] = {{5000, 5000}, {4096, 4096}, {50, 3}};
+    for (const StringCase& stringCase : cases)
+    {
+        BitStream greet;
+        WriteRPCHeader(greet, 1, 0);
+        greet.Write(int32_t(8));
+        greet.Write(stringCase.count);
+        const std::string bytes(stringCase.bytesSent, 'x');
+        greet.WriteBytes(bytes.data(), stringCase.bytesSent);
+        Call(client, "Greet", greet);
+    }
+    // The longest string a sender sends still arrives whole.
+    BitStream longest;
+    WriteRPCHeader(longest, 1, 0);
+    longest.Write(int32_t(9));
+    const std::string text(4095, 'y');
+    StringCompressor::EncodeString(text.c_str(), 4096, longest);
+    Call(client, "Greet", longest);
+    // A NUL among the bytes the count names is part of the text.
+    BitStream withNul;
+    WriteRPCHeader(withNul, 1, 0);
+    withNul.Write(int32_t(10));
+    const std::string nulText("ab\0cd", 5);
+    withNul.Write(static_cast<uint16_t>(nulText.size()));
+    withNul.WriteBytes(nulText.data(), static_cast<uint32_t>(nulText.size()));
+    Call(client, "Greet", withNul);
+    const std::string mismatch = "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. "
+                                 "'Greet' of 'RPCReceiver'.";
+    EXPECT_TRUE(PumpUntil([&] { return Heard().size() == 2 && m_Log->CountContaining(mismatch) == 3; }));
+    ASSERT_EQ(Heard().size(), 2u);
+    EXPECT_EQ(Heard()[0].rfind("server: Greet 9 " + text + " at ", 0), 0u) << Heard()[0].substr(0, 40);
+    EXPECT_EQ(Heard()[1].rfind("server: Greet 10 " + nulText + " at ", 0), 0u) << Heard()[1];
 }
 
 // A bool array arrives as its bytes: one that is neither 0 nor 1 refuses
@@ -916,6 +990,63 @@ TEST_F(NetworkRPCScriptTest, AStateSerializerThatDestroysItsViewEndsThatViewsSen
         for (const Synced* synced : {&steadySent, &steadyCopy, &sent, &copy})
             if (FindLiveObject(synced->viewID) != nullptr)
                 synced->view->SetEnabled(false);
+    }
+}
+// A client's script that removes buffered calls while it reads a state
+// (the request goes to the server at once) reads the rest of that state,
+// not the request: each case a state synchronisation of the views.
+TEST_F(NetworkRPCScriptTest, AClientRemovingCallsWhileItReadsAStateReadsTheRestOfThatState)
+{
+    Side& server = AddSide("server", true);
+    Side& client = AddSide("client", false);
+    server.manager->SetSendRate(200.0f);
+    uint32_t sceneID = 20;
+    for (int32_t mode : {NetworkView::kSyncReliableDeltaCompressed, NetworkView::kSyncUnreliable})
+    {
+        SCOPED_TRACE(mode);
+        ++sceneID;
+        const auto addView = [&](Side& side, Component& observed) {
+            GameObject* native = observed.GetGameObjectPtr();
+            NetworkView* view = static_cast<NetworkView*>(CreateObjectOfClass(NetworkView::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            AsCurrent(side, [&] {
+                native->AddComponentInternal(view);
+                view->ResetToDefaults();
+                view->SetObserved(&observed);
+                view->SetStateSynchronization(mode);
+                view->AwakeAfterLoad(kAwakeFromCode);
+                view->SetViewID(NetworkViewID::MakeSceneID(sceneID));
+            });
+            return view;
+        };
+        Ref<StateWriter> writer;
+        Ref<CallRemovingReader> reader;
+        AsCurrent(server, [&] {
+            ASSERT_EQ(DurnexTest::RaisedBy([&] {
+                          writer = Durnex::New<E::GameObject>(SceneTest::S("Sent"))->AddComponent<StateWriter>();
+                          writer->number = 40 + mode;
+                          writer->value = 2.5f;
+                          writer->raise = false;
+                          writer->vanish = false;
+                      }),
+                      nullptr);
+        });
+        AsCurrent(client, [&] {
+            ASSERT_EQ(DurnexTest::RaisedBy([&] {
+                          reader = Durnex::New<E::GameObject>(SceneTest::S("Copy"))->AddComponent<CallRemovingReader>();
+                          reader->number = 0;
+                          reader->value = 0.0f;
+                      }),
+                      nullptr);
+        });
+        NetworkView* sent = addView(server, *static_cast<Component*>(NativeOf(writer.Get())));
+        NetworkView* copy = addView(client, *static_cast<Component*>(NativeOf(reader.Get())));
+        EXPECT_TRUE(PumpUntil([&] { return reader->number == 40 + mode; }));
+        PumpFor(30);
+        EXPECT_EQ(reader->number, 40 + mode);
+        EXPECT_EQ(reader->value, 2.5f);
+        EXPECT_TRUE(m_Log->Errors().empty()) << m_Log->Errors().front();
+        sent->SetEnabled(false);
+        copy->SetEnabled(false);
     }
 }
 // A prefab of the managers' table: a script and a view on its root, a

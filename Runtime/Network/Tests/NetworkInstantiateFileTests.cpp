@@ -4,6 +4,7 @@
 // with the identifiers the server gave, over 127.0.0.1.
 #include <gtest/gtest.h>
 #include <functional>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <utility>
@@ -96,9 +97,7 @@ protected:
     // The server and the prefab it read, or nulls with a test failure.
     std::pair<NetworkManager*, GameObject*> ConnectClientToServerWithShipPrefab(uint32_t assetNumber)
     {
-        GUID asset;
-        asset.data[0] = 0xA55E7u;
-        asset.data[2] = assetNumber;
+        const GUID asset = ShipAsset(assetNumber);
         LoadManagersWithShipPrefab(asset);
         NetworkManager* server = GetNetworkManager();
         if (testing::Test::HasFatalFailure() || server == nullptr || server->GetAssetToPrefab().size() != 1u)
@@ -122,6 +121,34 @@ protected:
             return {nullptr, nullptr};
         }
         return {server, prefab};
+    }
+
+    // Sends an instantiate call for `asset` placed as given from `from` to
+    // `to`, as the peer layer carries one (the whole prefab, group 0, the
+    // given identifiers): the way a peer would send a copy its own
+    // Network.Instantiate refuses to make.
+    static void SendInstantiateCall(NetworkManager& from, const SystemAddress& to, const GUID& asset, const Vector3f& position,
+                                    const Quaternionf& rotation, const std::vector<NetworkViewID>& ids)
+    {
+        BitStream call;
+        call.Write(int32_t(0));
+        for (uint32_t word : asset.data)
+            call.Write(static_cast<int32_t>(word));
+        call.Write(static_cast<uint8_t>(255));
+        for (float value : {position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w})
+            call.Write(value);
+        call.Write(static_cast<int32_t>(ids.size()));
+        for (const NetworkViewID& id : ids)
+            id.Pack(call);
+        const uint64_t now = NetPeer::GetTimeMs();
+        EXPECT_TRUE(from.GetPeer().Rpc("__RPCNetworkInstantiate", &call, kNetReliableOrdered, to, false, &now));
+    }
+    static GUID ShipAsset(uint32_t assetNumber)
+    {
+        GUID asset;
+        asset.data[0] = 0xA55E7u;
+        asset.data[2] = assetNumber;
+        return asset;
     }
 
     NetworkManager* m_Client = nullptr;
@@ -186,8 +213,21 @@ TEST_F(NetworkInstantiateFromFileTest, TheServerRefusesAClientsCopyPlacedAtAValu
     TestSupport::LogCapture log;
     std::vector<Object*> clientCopies;
     SetManagerInContext(kNetworkManagerSlot, m_Client);
+    // The client's own Network.Instantiate makes only the finite one: the
+    // others go as a peer could send them, with identifiers of its own.
     for (const Placement& placement : placements)
-        clientCopies.push_back(m_Client->NetworkInstantiate(*prefab, placement.position, placement.rotation, 0));
+    {
+        const Vector3f& p = placement.position;
+        const Quaternionf& q = placement.rotation;
+        if (!std::isfinite(p.x + p.y + p.z + q.x + q.y + q.z + q.w))
+        {
+            NetworkViewID id;
+            ASSERT_TRUE(m_Client->AllocateViewID(id));
+            SendInstantiateCall(*m_Client, m_Client->GetServerAddress(), ShipAsset(43), p, q, {id});
+        }
+        else
+            clientCopies.push_back(m_Client->NetworkInstantiate(*prefab, p, q, 0));
+    }
     SetManagerInContext(kNetworkManagerSlot, server);
 
     auto serverCopies = [&] {
@@ -201,7 +241,9 @@ TEST_F(NetworkInstantiateFromFileTest, TheServerRefusesAClientsCopyPlacedAtAValu
     const std::vector<NetworkView*> copies = serverCopies();
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0]->GetGameObjectPtr()->GetTransform()->GetPosition(), Vector3f(1, 2, 3));
-    EXPECT_EQ(log.CountContaining("was refused: its position or rotation is not finite"), 3u);
+    EXPECT_EQ(log.CountContaining("Network.Instantiate from player " + std::to_string(m_Client->GetPlayerID()) +
+                                  " was refused: its position or rotation is not finite"),
+              3u);
     EXPECT_EQ(server->GetRPCBuffer().size(), 1u);
 
     DestroyObjectImmediate(copies[0]->GetGameObjectPtr());
@@ -235,8 +277,24 @@ TEST_F(NetworkInstantiateFromFileTest, TheClientRefusesTheServersCopyPlacedAtAVa
     };
     TestSupport::LogCapture log;
     std::vector<Object*> serverCopies;
+    // The server's own Network.Instantiate makes only the finite one: the
+    // others go as a server could send them, with identifiers of its own.
+    SystemAddress clientAddress;
+    for (const PlayerRecord& record : server->GetPlayerRecords())
+        clientAddress = record.address;
     for (const ServerPlacement& placement : placements)
-        serverCopies.push_back(server->NetworkInstantiate(*prefab, placement.position, placement.rotation, 0));
+    {
+        const Vector3f& p = placement.position;
+        const Quaternionf& q = placement.rotation;
+        if (!std::isfinite(p.x + p.y + p.z + q.x + q.y + q.z + q.w))
+        {
+            NetworkViewID id;
+            ASSERT_TRUE(server->AllocateViewID(id));
+            SendInstantiateCall(*server, clientAddress, ShipAsset(44), p, q, {id});
+        }
+        else
+            serverCopies.push_back(server->NetworkInstantiate(*prefab, p, q, 0));
+    }
 
     auto clientCopies = [&] {
         std::vector<NetworkView*> copies;
@@ -262,5 +320,53 @@ TEST_F(NetworkInstantiateFromFileTest, TheClientRefusesTheServersCopyPlacedAtAVa
     for (Object* copy : serverCopies)
         if (copy != nullptr)
             DestroyObjectImmediate(static_cast<GameObject*>(copy));
+}
+// A script's own Network.Instantiate at a value that is not finite, on the
+// server or a client, is refused with one error: no copy is made, no
+// identifier taken, nothing sent or buffered, and the peers stay as they were.
+TEST_F(NetworkInstantiateFromFileTest, AnInstantiationAtAValueThatIsNotFiniteIsRefusedWhereItIsAskedFor)
+{
+    const auto [server, prefab] = ConnectClientToServerWithShipPrefab(45);
+    ASSERT_NE(server, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Refused
+    {
+        Vector3f position;
+        Quaternionf rotation;
+    };
+    const Refused refused[] = {
+        {Vector3f(nan, 0, 0), Quaternionf::Identity()},
+        {Vector3f(0, -inf, 0), Quaternionf::Identity()},
+        {Vector3f(1, 2, 3), Quaternionf(0, 0, inf, 1)},
+        {Vector3f(1, 2, 3), Quaternionf(0, 0, 0, nan)},
+    };
+    const auto copiesOn = [&](NetworkManager& manager) {
+        size_t copies = 0;
+        for (NetworkView* view : manager.GetAllViews())
+            copies += !view->GetViewID().IsSceneID() && view->GetGameObjectPtr() != prefab ? 1 : 0;
+        return copies;
+    };
+    TestSupport::LogCapture log;
+    for (NetworkManager* asking : {server, m_Client})
+    {
+        SetManagerInContext(kNetworkManagerSlot, asking);
+        const uint32_t available = m_Client->GetViewIDAllocator().CountAvailableIDs();
+        for (const Refused& placement : refused)
+            EXPECT_EQ(asking->NetworkInstantiate(*prefab, placement.position, placement.rotation, 0), nullptr);
+        EXPECT_EQ(m_Client->GetViewIDAllocator().CountAvailableIDs(), available) << "the client takes no identifier";
+        SetManagerInContext(kNetworkManagerSlot, server);
+    }
+    EXPECT_EQ(log.CountContaining("Network.Instantiate was refused: its position or rotation is not finite"), 8u);
+    // The pump would take anything sent: nothing arrives, and the server
+    // keeps no call for late joiners.
+    const size_t before = log.Count();
+    int rounds = 0;
+    PumpUntil(*server, [&] { return ++rounds > 200; });
+    EXPECT_EQ(log.Count(), before);
+    EXPECT_EQ(copiesOn(*server), 0u);
+    EXPECT_EQ(copiesOn(*m_Client), 0u);
+    EXPECT_TRUE(server->GetRPCBuffer().empty());
+    EXPECT_TRUE(m_Client->IsClient());
 }
 } // namespace
