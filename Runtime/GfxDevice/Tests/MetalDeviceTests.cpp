@@ -506,6 +506,163 @@ TEST_F(MetalDeviceTest, MissingBuffersDrawNothingAndSayWhy)
     m_Device->DeleteVBO(never);
 }
 
+// A mesh draw is checked against the indices and vertices the mesh holds, as
+// on the GLES devices: a range past the indices, an index past the vertices
+// or (Metal reading indices at even offsets only) an odd byte offset outside
+// quads is refused with one error and draws nothing.
+TEST_F(MetalDeviceTest, MeshDrawsPastTheIndicesOrVerticesTheyHoldAreRefusedWithOneError)
+{
+    MetalVBO* counting = MakeQuadMesh(2, false); // 8 vertices, indices 0 to 7
+    MetalVBO* zeros = MakeQuadMesh(2, false);
+    MetalVBO* farIndex = MakeQuadMesh(2, false);
+    const uint16_t zeroIndices[8] = {};
+    const uint16_t farIndices[8] = {0, 1, 2, 9, 0, 1, 2, 3};
+    IndexBufferData upload;
+    upload.indices = zeroIndices;
+    upload.count = 8;
+    zeros->UpdateIndexData(upload);
+    upload.indices = farIndices;
+    farIndex->UpdateIndexData(upload);
+    struct Case
+    {
+        const char* what;
+        MetalVBO* mesh;
+        uint32_t firstIndexByte;
+        uint32_t indexCount;
+        int topology;
+        const char* error; // null: drawn
+    } cases[] = {
+        {"all triangles", counting, 0, 6, kPrimitiveTriangles, nullptr},
+        {"the last index", counting, 14, 1, kPrimitivePoints, nullptr},
+        {"two indices past the end", counting, 0, 10, kPrimitiveTriangles,
+         "Cannot draw 10 indices from index 0: the buffer holds 8"},
+        {"from past the end", counting, 400, 3, kPrimitiveTriangles,
+         "Cannot draw 3 indices from index 200: the buffer holds 8"},
+        {"a count of 2^31", counting, 0, 0x80000000u, kPrimitiveTriangleStrip, "Cannot draw 2147483648 indices"},
+        {"an offset of 4 GB", counting, 0xFFFFFFFFu, 2, kPrimitiveLines, "Cannot draw 2 indices from index 2147483647"},
+        {"three quads of two", counting, 0, 12, kPrimitiveQuads,
+         "Cannot draw 12 indices from index 0: the buffer holds 8"},
+        {"lines from an odd byte", zeros, 1, 2, kPrimitiveLines, "Cannot draw 2 indices from byte 1: Metal reads"},
+        {"a quad from an odd byte", zeros, 1, 4, kPrimitiveQuads, nullptr},
+        {"an index past the vertices", farIndex, 2, 3, kPrimitiveTriangles,
+         "Cannot draw 3 indices from index 1: index 9 is past the 8 vertices"},
+        {"a quad naming it", farIndex, 0, 4, kPrimitiveQuads, "Cannot draw 4 indices from index 0: index 9 is past"},
+        {"indices before it", farIndex, 0, 3, kPrimitiveTriangles, nullptr},
+        {"indices after it", farIndex, 8, 4, kPrimitiveQuads, nullptr},
+    };
+    StartFrame(1);
+    m_Device->BeforeDrawCall(false);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestSupport::LogCapture log;
+        const size_t before = CurrentPasses().back()->CallsOf(MetalCallKind::DrawIndexedPrimitives).size();
+        c.mesh->DrawVBO(PositionChannels(), c.firstIndexByte, c.indexCount, c.topology, 0, 8);
+        const size_t drawn = CurrentPasses().back()->CallsOf(MetalCallKind::DrawIndexedPrimitives).size() - before;
+        if (c.error == nullptr)
+        {
+            EXPECT_EQ(drawn, 1u);
+            EXPECT_TRUE(log.Errors().empty());
+        }
+        else
+        {
+            EXPECT_EQ(drawn, 0u) << "nothing drawn";
+            EXPECT_EQ(log.Errors().size(), 1u) << "one error";
+            EXPECT_EQ(log.CountErrorsStartingWith(c.error), 1u);
+        }
+    }
+    // The quad from byte 1 of zeros (the third draw) reads zeros: its triangles are all index 0.
+    const auto draws = CurrentPasses().back()->CallsOf(MetalCallKind::DrawIndexedPrimitives);
+    ASSERT_EQ(draws.size(), 5u);
+    EXPECT_EQ(draws[2]->count, 6u);
+    const uint16_t noIndices[6] = {};
+    EXPECT_EQ(std::memcmp(static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(draws[2]->object)->Contents()) +
+                              draws[2]->offset,
+                          noIndices, sizeof(noIndices)),
+              0);
+    EndFrame(1);
+    ReleaseCommitted();
+
+    // Indices given up leave nothing to draw from, and say so no more than before.
+    TestSupport::LogCapture log;
+    upload.indices = nullptr;
+    upload.count = 0;
+    counting->UpdateIndexData(upload);
+    EXPECT_EQ(counting->GetBufferMemoryBytes(), 8 * 12) << "the indices' bytes went with them";
+    StartFrame(2);
+    m_Device->BeforeDrawCall(false);
+    counting->DrawVBO(PositionChannels(), 0, 6, kPrimitiveTriangles, 0, 8);
+    EXPECT_TRUE(CurrentPasses().back()->CallsOf(MetalCallKind::DrawIndexedPrimitives).empty());
+    EXPECT_TRUE(log.Errors().empty());
+    EndFrame(2);
+    ReleaseCommitted();
+    for (MetalVBO* vbo : {counting, zeros, farIndex})
+        m_Device->DeleteVBO(vbo);
+}
+
+// A mesh's own buffers drawn by a frame the GPU has not finished: mapping
+// the copy again (three maps later) or uploading new vertices or indices
+// writes into a new buffer, so the frame reads what it drew.
+TEST_F(MetalDeviceTest, AMeshBufferAFrameStillDrawsIsNotRewrittenInPlace)
+{
+    m_Queue->SetCompletionsHeld(true);
+    MetalVBO* dynamicMesh = static_cast<MetalVBO*>(m_Device->CreateVBO());
+    dynamicMesh->SetVertexStreamMode(0, 2);
+    std::vector<uint8_t> bytes(8 * 12, 0x11);
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+    data.streams[0].channelMask = 1;
+    data.streams[0].stride = 12;
+    data.buffer = bytes.data();
+    data.bufferSize = static_cast<int32_t>(bytes.size());
+    data.vertexCount = 8;
+    dynamicMesh->UpdateVertexData(data);
+    const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
+    IndexBufferData index;
+    index.indices = indices;
+    index.count = 6;
+    dynamicMesh->UpdateIndexData(index);
+    MetalVBO* staticMesh = MakeQuadMesh(2, false);
+    staticMesh->UpdateIndexData(index);
+
+    StartFrame(1);
+    m_Device->BeforeDrawCall(false);
+    dynamicMesh->DrawVBO(PositionChannels(), 0, 6, kPrimitiveTriangles, 0, 8);
+    staticMesh->DrawVBO(PositionChannels(), 0, 6, kPrimitiveTriangles, 0, 8);
+    const int drawnCopy = dynamicMesh->CurrentCopy();
+    MTLBuffer* drawnBuffer = dynamicMesh->VertexBuffer(drawnCopy, 0);
+    EndFrame(1); // held: frame 1 is not completed
+
+    StartFrame(2);
+    VertexStreamData mapped;
+    for (int map = 0; map < 3; ++map)
+    {
+        ASSERT_TRUE(dynamicMesh->MapVertexStream(mapped, 0));
+        std::memset(mapped.buffer, 0x20 + map, bytes.size());
+    }
+    EXPECT_EQ(dynamicMesh->CurrentCopy(), drawnCopy) << "three maps come back to the drawn copy";
+    EXPECT_NE(dynamicMesh->VertexBuffer(drawnCopy, 0), drawnBuffer) << "written into a new buffer";
+    std::vector<uint8_t> changed(bytes.size(), 0x33);
+    data.buffer = changed.data();
+    staticMesh->UpdateVertexData(data);
+    const uint16_t otherIndices[6] = {3, 2, 1, 1, 0, 3};
+    index.indices = otherIndices;
+    staticMesh->UpdateIndexData(index);
+    EndFrame(2);
+
+    m_Queue->SetCompletionsHeld(false);
+    ReleaseCommitted();
+    EXPECT_TRUE(MetalRingReuseFaults().empty()) << "frame 1 read what it drew";
+    MetalClearRingReuseFaults();
+
+    // Once the frames completed, the buffers are rewritten in place again.
+    MTLBuffer* completedBuffer = staticMesh->VertexBuffer(0, 0);
+    staticMesh->UpdateVertexData(data);
+    EXPECT_EQ(staticMesh->VertexBuffer(0, 0), completedBuffer);
+    m_Device->DeleteVBO(dynamicMesh);
+    m_Device->DeleteVBO(staticMesh);
+}
+
 TEST_F(MetalDeviceTest, AnEmptyChunkLeavesBothRingOffsets)
 {
     StartFrame(1);
@@ -522,6 +679,112 @@ TEST_F(MetalDeviceTest, AnEmptyChunkLeavesBothRingOffsets)
     dynamic.ReleaseChunk(10, 30);
     EXPECT_EQ(dynamic.CurrentVertexRing()->offset, vertexOffset + MetalPaddedLength(120));
     EXPECT_EQ(dynamic.CurrentIndexRing()->offset, indexOffset + MetalPaddedLength(60));
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
+// The first draw of a pass it opens itself (new targets without a clear, or
+// after a screenshot mid-pass) binds its vertex buffer in that pass, though
+// the pass before had it bound already.
+TEST_F(MetalDeviceTest, TheFirstDrawOfAPassItOpensBindsItsVertexBufferInThatPass)
+{
+    MetalVBO* mesh = MakeQuadMesh(1, false);
+    auto boundBeforeTheDraw = [this, mesh]() {
+        const MetalRecordedPass& pass = *CurrentPasses().back();
+        bool bound = false;
+        for (const MetalRecordedCall& call : pass.calls)
+        {
+            if (call.kind == MetalCallKind::SetVertexBuffer && call.index == 1)
+                bound = call.object == mesh->VertexBuffer(0, 0);
+            if (call.kind == MetalCallKind::DrawIndexedPrimitives)
+                return bound;
+        }
+        return false;
+    };
+    StartFrame(1);
+    mesh->DrawVBO(PositionChannels(), 0, 4, kPrimitiveQuads, 0, 4);
+    EXPECT_TRUE(boundBeforeTheDraw()) << "the pass the new targets left unopened";
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, 4, 4, pixels.data()));
+    mesh->DrawVBO(PositionChannels(), 0, 4, kPrimitiveQuads, 0, 4);
+    ASSERT_EQ(CurrentPasses().size(), 1u) << "a new command buffer";
+    EXPECT_TRUE(boundBeforeTheDraw()) << "the pass after the screenshot";
+    EndFrame(1);
+    ReleaseCommitted();
+    m_Device->DeleteVBO(mesh);
+}
+
+// A chunk released with more vertices or indices than it reserved draws and
+// passes over only what it reserved, with one error, as on the GLES devices.
+TEST_F(MetalDeviceTest, AChunkReleasedWithMoreThanItReservedDrawsWhatItReserved)
+{
+    StartFrame(1);
+    m_Device->BeforeDrawCall(false);
+    DynamicMetalVBO& dynamic = static_cast<DynamicMetalVBO&>(m_Device->GetDynamicVBO());
+    struct Case
+    {
+        int topology;
+        uint32_t releasedVertices;
+        uint32_t releasedIndices;
+        uint64_t drawnCount; // indices, or vertices without them
+    } cases[] = {
+        {kDynamicVBOTriangles, 4, 3000, 6},
+        {kDynamicVBOTriangles, 0xFFFFFFFFu, 6, 6},
+        {kDynamicVBOTriangleStripNoIndices, 100000, 0, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.topology);
+        TestSupport::LogCapture log;
+        const uint64_t vertexOffset = dynamic.CurrentVertexRing()->offset;
+        const uint64_t indexOffset = dynamic.CurrentIndexRing()->offset;
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(1, 4, 6, c.topology, &vertices, &indices));
+        dynamic.ReleaseChunk(c.releasedVertices, c.releasedIndices);
+        EXPECT_EQ(log.CountErrorsStartingWith("Dynamic geometry chunk released with"), 1u);
+        EXPECT_EQ(dynamic.CurrentVertexRing()->offset, vertexOffset + MetalPaddedLength(4 * 12));
+        const bool indexed = c.topology == kDynamicVBOTriangles;
+        EXPECT_EQ(dynamic.CurrentIndexRing()->offset, indexOffset + (indexed ? MetalPaddedLength(6 * 2) : 0));
+        dynamic.DrawChunk(PositionChannels());
+        const auto& calls = CurrentPasses().back()->calls;
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().count, c.drawnCount);
+    }
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
+// Quads without indices draw from the shared quad index buffer, which names
+// 65,520 vertices: a chunk of more draws them in batches, each batch's
+// vertices bound from its own place in the ring.
+TEST_F(MetalDeviceTest, AQuadChunkOfMoreVerticesThanTheQuadIndicesNameDrawsInBatches)
+{
+    StartFrame(1);
+    m_Device->BeforeDrawCall(false);
+    DynamicMetalVBO& dynamic = static_cast<DynamicMetalVBO&>(m_Device->GetDynamicVBO());
+    void* vertices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1, 70000, 0, kDynamicVBOQuadsNoIndices, &vertices, nullptr));
+    const uint64_t chunkOffset = dynamic.CurrentVertexRing()->offset;
+    dynamic.ReleaseChunk(70000, 0);
+    m_Device->ResetFrameStats();
+    dynamic.DrawChunk(PositionChannels());
+    const auto draws = CurrentPasses().back()->CallsOf(MetalCallKind::DrawIndexedPrimitives);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0]->count, uint64_t(DynamicMetalVBO::kQuadIndexCount));
+    EXPECT_EQ(draws[1]->count, uint64_t(70000 - 65520) / 4 * 6);
+    for (const MetalRecordedCall* draw : draws)
+    {
+        EXPECT_LE(draw->count * 2, static_cast<const MTLBuffer*>(draw->object)->Length()) << "within the quad indices";
+    }
+    const MetalRecordedCall* lastBinding = nullptr;
+    for (const MetalRecordedCall* call : CurrentPasses().back()->CallsOf(MetalCallKind::SetVertexBuffer))
+        if (call->index == 1)
+            lastBinding = call;
+    ASSERT_NE(lastBinding, nullptr);
+    EXPECT_EQ(lastBinding->object, dynamic.CurrentVertexRing()->buffer);
+    EXPECT_EQ(lastBinding->offset, chunkOffset + 65520u * 12u) << "the second batch starts at vertex 65,520";
+    EXPECT_EQ(m_Device->GetStats().primitives, 35000);
     EndFrame(1);
     ReleaseCommitted();
 }

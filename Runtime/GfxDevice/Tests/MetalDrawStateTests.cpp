@@ -607,6 +607,71 @@ TEST_F(MetalDrawStateTest, UniformsOutsideTheirConstantBufferAreReportedOnceAndN
     ReleaseCommitted();
 }
 
+// A program whose constant buffer no ring buffer holds (more than 512 KB for
+// both stages) has its block refused with one error per size: nothing of it
+// is written or bound, and the draw still goes. A negative size reserves
+// nothing and leaves the other stage's block where it belongs.
+TEST_F(MetalDrawStateTest, ConstantBlocksLargerThanABufferOrOfNegativeSizeWriteNothingOutsideTheirBuffer)
+{
+    std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal(kDrawStateVertexProgram));
+    std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal(kDrawStateFragmentProgram));
+    const float value[4] = {1.0F, 2.0F, 3.0F, 4.0F};
+    const std::vector<uint8_t> values(reinterpret_cast<const uint8_t*>(value),
+                                      reinterpret_cast<const uint8_t*>(value) + sizeof(value));
+    GpuProgramParameters fragmentParams;
+    const int fragmentBuffer = fragmentParams.AddConstantBuffer("xlatMtlShaderUniform", 16, 0);
+    fragmentParams.AddVectorParam(0, 0, 4, "_Color", fragmentBuffer, nullptr);
+    fragmentParams.MakeReady();
+    struct Case
+    {
+        const char* what;
+        int vertexSize;
+        int uniformOffset;
+        size_t errors;
+    } cases[] = {
+        {"a block past one buffer", 600000, 599984, 1},
+        {"a vertex block filling a buffer, and the fragment's 16 bytes", MetalConstantBufferRing::kBufferBytes,
+         MetalConstantBufferRing::kBufferBytes - 16, 1},
+        {"a negative size", -16, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GpuProgramParameters vertexParams;
+        const int cb = vertexParams.AddConstantBuffer("xlatMtlShaderUniform", c.vertexSize, 0);
+        vertexParams.AddVectorParam(c.uniformOffset, 0, 4, "_Far", cb, nullptr);
+        vertexParams.MakeReady();
+        TestSupport::LogCapture log;
+        StartFrame(1);
+        GpuShaderPrograms programs;
+        programs.programs[kShaderVertex] = vertex.get();
+        programs.programs[kShaderFragment] = fragment.get();
+        programs.params[kShaderVertex] = &vertexParams;
+        programs.params[kShaderFragment] = &fragmentParams;
+        programs.values[kShaderVertex] = values.data();
+        programs.values[kShaderFragment] = values.data();
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            m_Device->SetShadersRenderThread(programs);
+            EXPECT_TRUE(DrawQuad()) << "the draw goes";
+        }
+        EXPECT_EQ(log.CountErrorsStartingWith("Metal: a constant block of"), c.errors) << "once for the size";
+        const MetalConstantBufferRing& ring = m_Device->GetConstantBuffers();
+        if (c.errors != 0)
+        {
+            EXPECT_EQ(ring.BlockSize(), 0u) << "the block is left empty";
+        }
+        else
+        {
+            EXPECT_EQ(ring.BlockSize(), 64u) << "the fragment's 16 bytes, padded";
+            EXPECT_EQ(ring.StageOffset(kShaderFragment), 0u);
+            EXPECT_EQ(std::memcmp(m_Device->GetConstantBuffers().StageValues(kShaderFragment), value, 16), 0);
+        }
+        EndFrame(1);
+        ReleaseCommitted();
+    }
+}
+
 TEST_F(MetalDrawStateTest, IntegerUniformsOfNaNOrHugeValuesStopAtTheirRangesEnds)
 {
     std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal(kDrawStateVertexProgram));

@@ -519,7 +519,8 @@ void GfxDeviceMetal::SetShadersRenderThread(const GpuShaderPrograms& programs)
         m_QueryPrograms[stage] = programs.programs[stage];
         if (m_Programs[stage] != nullptr && m_Parameters[stage] != nullptr &&
             !m_Parameters[stage]->GetConstantBuffers().empty())
-            m_ConstantBuffers.ReserveStage(stage, static_cast<uint32_t>(m_Parameters[stage]->GetConstantBuffers()[0].size));
+            m_ConstantBuffers.ReserveStage(
+                stage, static_cast<uint32_t>(std::max(m_Parameters[stage]->GetConstantBuffers()[0].size, 0)));
     }
     m_ConstantBuffers.FinishLayout();
     for (int stage = 1; stage < kShaderTypeCount; ++stage)
@@ -554,10 +555,13 @@ void GfxDeviceMetal::SetVertexBufferCached(MTLBuffer* buffer, uint64_t offset, i
 {
     if (slot < 0 || slot >= 4)
         return;
-    if (m_BoundVertexBuffers[slot] == buffer && m_BoundVertexOffsets[slot] == static_cast<int64_t>(offset))
-        return;
+    // Bound for a draw: the pass the draw opens (after new targets or a readback) is opened now, or
+    // the draw would find its buffers bound in no encoder.
+    EnsureMetalRenderPass();
     MTLRenderCommandEncoder* encoder = GetMetalFrameState().encoder;
     if (encoder == nullptr)
+        return;
+    if (m_BoundVertexBuffers[slot] == buffer && m_BoundVertexOffsets[slot] == static_cast<int64_t>(offset))
         return;
     encoder->SetVertexBuffer(buffer, offset, static_cast<uint32_t>(slot + 1));
     m_BoundVertexBuffers[slot] = buffer;
@@ -566,6 +570,7 @@ void GfxDeviceMetal::SetVertexBufferCached(MTLBuffer* buffer, uint64_t offset, i
 
 void GfxDeviceMetal::BindDefaultColorBuffer()
 {
+    EnsureMetalRenderPass();
     if (MTLRenderCommandEncoder* encoder = GetMetalFrameState().encoder)
         encoder->SetVertexBuffer(m_DefaultColorBuffer, 0, 5);
 }

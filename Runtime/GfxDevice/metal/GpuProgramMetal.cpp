@@ -232,7 +232,9 @@ uint8_t* GpuProgramMetal::StageDestination(const GpuProgramParameters& params) c
     if (params.GetConstantBuffers().empty() || params.GetConstantBuffers()[0].valueParams.empty())
         return nullptr;
     GfxDeviceMetal* device = dynamic_cast<GfxDeviceMetal*>(GetBackendGfxDevice());
-    if (device == nullptr || device->GetConstantBuffers().CurrentBuffer() == nullptr)
+    // An empty block (one no buffer could hold) has no room for any stage.
+    if (device == nullptr || device->GetConstantBuffers().CurrentBuffer() == nullptr ||
+        device->GetConstantBuffers().BlockSize() == 0)
         return nullptr;
     return device->GetConstantBuffers().StageValues(m_Stage);
 }

@@ -1,4 +1,6 @@
 #include "Runtime/GfxDevice/metal/MetalBuffers.h"
+#include "Runtime/GfxDevice/IndexRange.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -169,7 +171,8 @@ void MetalVBO::UpdateVertexData(const VertexBufferData& data)
             MTLBuffer*& buffer = m_VertexBuffers[k][n];
             if (k < copies && bytes != 0 && data.buffer != nullptr &&
                 stream.offset + bytes <= static_cast<uint64_t>(data.bufferSize))
-                buffer = MetalUpdateBuffer(buffer, false, data.buffer + stream.offset, bytes, nullptr);
+                buffer = MetalUpdateBuffer(buffer, InFlight(m_CopyDrawn[k], m_CopyDrawnFrame[k]),
+                                           data.buffer + stream.offset, bytes, nullptr);
             else
             {
                 MetalRelease(buffer);
@@ -181,6 +184,14 @@ void MetalVBO::UpdateVertexData(const VertexBufferData& data)
     }
     std::memcpy(m_Channels, data.channels, sizeof(m_Channels));
     m_VertexCount = static_cast<uint32_t>(data.vertexCount);
+    // Every copy now holds buffers no recorded draw reads.
+    for (bool& drawn : m_CopyDrawn)
+        drawn = false;
+}
+
+bool MetalVBO::InFlight(bool drawn, int32_t frame)
+{
+    return drawn && frame > GetMetalFrameState().completedFrame.load(std::memory_order_acquire);
 }
 
 void MetalVBO::UpdateIndexData(const IndexBufferData& data)
@@ -188,12 +199,34 @@ void MetalVBO::UpdateIndexData(const IndexBufferData& data)
     if (data.indices != nullptr && data.count > 0)
     {
         uint64_t length = 0;
-        m_IndexBuffer = MetalUpdateBuffer(m_IndexBuffer, false, data.indices, uint64_t(data.count) * 2, &length);
+        m_IndexBuffer = MetalUpdateBuffer(m_IndexBuffer, InFlight(m_IndexDrawn, m_IndexDrawnFrame), data.indices,
+                                          uint64_t(data.count) * 2, &length);
+        m_IndexDrawn = false;
         m_IndexByteLength = static_cast<uint32_t>(length);
+        m_LargestIndex = m_IndexBuffer != nullptr ? *std::max_element(data.indices, data.indices + data.count) : -1;
         return;
     }
     MetalRelease(m_IndexBuffer);
     m_IndexBuffer = nullptr;
+    m_IndexByteLength = 0;
+    m_LargestIndex = -1;
+}
+
+bool MetalVBO::AcceptsIndexRange(uint32_t firstIndexByte, uint32_t indexCount, int topology) const
+{
+    // Nothing stops the GPU reading past the index buffer, or fetching vertices past those held.
+    if (!IndexRangeInBuffer(static_cast<int>(m_IndexByteLength / 2), firstIndexByte, indexCount))
+        return false;
+    // Quads are converted on the CPU from any byte; Metal itself reads indices at even offsets only.
+    if (topology != kPrimitiveQuads && firstIndexByte % 2 != 0)
+    {
+        ErrorString(FormatString("Cannot draw %u indices from byte %u: Metal reads indices from even offsets",
+                                 indexCount, firstIndexByte));
+        return false;
+    }
+    return IndicesNameHeldVertices(reinterpret_cast<const uint16_t*>(MetalBufferContents(m_IndexBuffer, 0)),
+                                   static_cast<int>(m_LargestIndex), static_cast<int>(m_VertexCount), firstIndexByte,
+                                   indexCount);
 }
 
 bool MetalVBO::MapVertexStream(VertexStreamData& out, unsigned stream)
@@ -201,11 +234,33 @@ bool MetalVBO::MapVertexStream(VertexStreamData& out, unsigned stream)
     if (stream >= kMaxVertexStreams)
         return false;
     m_CurrentCopy = HasStreamInMode(2) ? (m_CurrentCopy + 1) % 3 : 0;
-    MTLBuffer* buffer = m_VertexBuffers[m_CurrentCopy][stream];
+    MTLBuffer*& buffer = m_VertexBuffers[m_CurrentCopy][stream];
     if (buffer == nullptr)
     {
         ConsolePrint("metal: attempt to map null vertex buffer\n");
         return false;
+    }
+    // A copy a frame not yet completed draws from (this one included) is not written into: the
+    // caller writes into a new buffer holding what the copy held, and the command buffer keeps the
+    // old one as long as the GPU reads it.
+    if (InFlight(m_CopyDrawn[m_CurrentCopy], m_CopyDrawnFrame[m_CurrentCopy]))
+    {
+        MTLBuffer* fresh = MetalNewBuffer(buffer->Contents(), buffer->Length());
+        if (fresh == nullptr)
+        {
+            ErrorString(FormatString("Metal: vertex stream %u could not be mapped: its frame is still drawn and no "
+                                     "new buffer of %llu bytes was made",
+                                     stream, static_cast<unsigned long long>(buffer->Length())));
+            return false;
+        }
+        MetalRelease(buffer);
+        buffer = fresh;
+        bool othersDrawn = false;
+        for (int n = 0; n < kMaxVertexStreams; ++n)
+            othersDrawn = othersDrawn || (n != int(stream) && m_VertexBuffers[m_CurrentCopy][n] != nullptr);
+        // With no other stream of the copy still read, the copy is as good as never drawn.
+        if (!othersDrawn)
+            m_CopyDrawn[m_CurrentCopy] = false;
     }
     out.buffer = static_cast<uint8_t*>(buffer->Contents());
     out.channelMask = m_Streams[stream].channelMask;
@@ -227,6 +282,8 @@ bool MetalVBO::BindForDraw(GfxDeviceMetal& device, const ChannelAssigns& channel
     for (int n = 0; n < kMaxVertexStreams; ++n)
         if (MTLBuffer* buffer = m_VertexBuffers[m_CurrentCopy][n])
             device.SetVertexBufferCached(buffer, 0, n);
+    m_CopyDrawn[m_CurrentCopy] = true;
+    m_CopyDrawnFrame[m_CurrentCopy] = GetMetalFrameState().currentFrame.load(std::memory_order_acquire);
     const MetalVertexLayoutEntry& layout =
         GetMetalMeshVertexLayout(device.GetVertexLayoutCache(), device, channels, m_Channels, m_StreamStrides);
     if (layout.readsDefaultColor)
@@ -244,6 +301,8 @@ void MetalVBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, 
         ConsolePrint("metal: VB or IB is null\n");
         return;
     }
+    if (!AcceptsIndexRange(firstIndexByte, indexCount, topology))
+        return;
     GfxDeviceMetal* device = GfxDeviceMetal::FromDevice(GetBackendGfxDevice());
     if (device == nullptr || !BindForDraw(*device, channels))
         return;
@@ -258,12 +317,19 @@ void MetalVBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, 
     if (topology == kPrimitiveQuads)
     {
         const uint32_t quads = indexCount / 4;
-        if (uint64_t(firstIndexByte) + uint64_t(quads) * 8 > m_IndexByteLength)
-            return;
         uint16_t* destination = MetalSharedIndexRings::AllocateTemporaryIndices(quads * 6, &ringBytes);
         if (destination == nullptr)
             return;
-        const uint16_t* source = reinterpret_cast<const uint16_t*>(MetalBufferContents(m_IndexBuffer, firstIndexByte));
+        // The quads from an odd byte are the bytes that were checked, read into an aligned copy.
+        std::vector<uint16_t> shifted;
+        const uint8_t* bytes = MetalBufferContents(m_IndexBuffer, firstIndexByte);
+        const uint16_t* source = reinterpret_cast<const uint16_t*>(bytes);
+        if (firstIndexByte % 2 != 0)
+        {
+            shifted.resize(size_t(quads) * 4);
+            std::memcpy(shifted.data(), bytes, shifted.size() * 2);
+            source = shifted.data();
+        }
         QuadIndicesToTriangles(destination, ringBytes, source, quads);
         ring = MetalSharedIndexRings::Current();
         indexBuffer = ring->buffer;
@@ -274,6 +340,11 @@ void MetalVBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, 
                                    indexOffset);
     if (ring != nullptr)
         ring->Advance(ringBytes);
+    else
+    {
+        m_IndexDrawn = true;
+        m_IndexDrawnFrame = GetMetalFrameState().currentFrame.load(std::memory_order_acquire);
+    }
     const int primitives = PrimitiveCountForIndices(topology, static_cast<int>(drawnCount));
     device->GetStats().AddDrawCall(primitives, static_cast<int>(vertexCount));
 }
@@ -363,8 +434,13 @@ bool DynamicMetalVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
         ErrorString(FormatString("Metal: a dynamic chunk of %u vertices and %u indices could not be reserved",
                                  maxVertices, maxIndices));
         m_LastChunkShaderChannelMask = 0;
+        m_MaxVertices = m_MaxIndices = 0;
         return false;
     }
+    // With no vertex maximum the reserve still holds eight vertices.
+    m_MaxVertices = maxVertices == 0 ? 8 : maxVertices;
+    const bool indexed = topology != kDynamicVBOTriangleStripNoIndices && topology != kDynamicVBOQuadsNoIndices;
+    m_MaxIndices = indexed ? maxIndices : 0;
     return true;
 }
 
@@ -381,6 +457,10 @@ void DynamicMetalVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndic
         m_LastChunkShaderChannelMask = 0;
         return;
     }
+    // No more than was reserved is drawn, nor passed over in the rings.
+    KeepReleasedChunkCounts(actualVertices, actualIndices, m_MaxVertices, m_MaxIndices, !noIndices);
+    m_LastChunkVertices = static_cast<int32_t>(actualVertices);
+    m_LastChunkIndices = static_cast<int32_t>(actualIndices);
     m_VertexRing->Advance(uint64_t(m_LastChunkStride) * actualVertices);
     if (!noIndices)
         m_IndexRing->Advance(uint64_t(actualIndices) * 2);
@@ -426,12 +506,25 @@ void DynamicMetalVBO::DrawChunk(const ChannelAssigns& channels)
         primitives = static_cast<int>(vertices) - 2;
         break;
     case kDynamicVBOQuadsNoIndices:
+    {
         if (m_QuadIndexBuffer == nullptr)
             CreateQuadIndexBuffer();
-        encoder->DrawIndexedPrimitives(MTLPrimitiveTypeTriangle, vertices / 4 * 6, MTLIndexTypeUInt16,
-                                       m_QuadIndexBuffer, 0);
+        // The quad index buffer names the first 65,520 vertices: more quads are drawn in batches of
+        // that many, each from its own place in the ring.
+        const uint32_t batchQuads = kQuadIndexCount / 6;
+        const uint32_t quads = vertices / 4;
+        for (uint32_t first = 0; first < quads; first += batchQuads)
+        {
+            if (first != 0)
+                m_Device.SetVertexBufferCached(m_VertexRing->buffer,
+                                               m_ChunkVertexOffset + uint64_t(first) * 4 * m_LastChunkStride, 0);
+            const uint32_t count = std::min(batchQuads, quads - first);
+            encoder->DrawIndexedPrimitives(MTLPrimitiveTypeTriangle, uint64_t(count) * 6, MTLIndexTypeUInt16,
+                                           m_QuadIndexBuffer, 0);
+        }
         primitives = static_cast<int>(vertices / 2);
         break;
+    }
     case kDynamicVBOTriangleStrip:
         encoder->DrawIndexedPrimitives(MTLPrimitiveTypeTriangleStrip, indices, MTLIndexTypeUInt16, m_IndexRing->buffer,
                                        m_ChunkIndexOffset);
@@ -539,6 +632,7 @@ void MetalConstantBufferRing::BeginFrame(int32_t frame)
     m_CurrentFrame = frame;
     MoveToNextBuffer();
     m_BlockSize = 0;
+    m_RequestedBytes = 0;
     for (uint32_t& offset : m_StageOffsets)
         offset = 0;
 }
@@ -548,6 +642,7 @@ void MetalConstantBufferRing::BeginBlock()
     ++m_LayoutSerial;
     m_BlockOffset += m_BlockSize;
     m_BlockSize = 0;
+    m_RequestedBytes = 0;
     for (uint32_t& offset : m_StageOffsets)
         offset = 0;
 }
@@ -557,11 +652,27 @@ void MetalConstantBufferRing::ReserveStage(int stage, uint32_t bytes)
     if (stage < 0 || stage >= 6)
         return;
     m_StageOffsets[stage] = m_BlockSize;
-    m_BlockSize += bytes;
+    // Counted wide: stages past one buffer together leave the block without room (FinishLayout).
+    m_RequestedBytes += bytes;
+    if (m_RequestedBytes <= kBufferBytes)
+        m_BlockSize = static_cast<uint32_t>(m_RequestedBytes);
 }
 
 void MetalConstantBufferRing::FinishLayout()
 {
+    if (MetalPaddedLength(m_RequestedBytes) > kBufferBytes)
+    {
+        // No buffer holds the block: it is left empty, so that nothing is written into it or bound.
+        if (m_RequestedBytes != m_ReportedTooLarge)
+            ErrorString(FormatString("Metal: a constant block of %llu bytes does not fit a constant buffer of %d "
+                                     "bytes; its uniforms are not written",
+                                     static_cast<unsigned long long>(m_RequestedBytes), int(kBufferBytes)));
+        m_ReportedTooLarge = m_RequestedBytes;
+        m_BlockSize = 0;
+        for (uint32_t& offset : m_StageOffsets)
+            offset = 0;
+        return;
+    }
     m_BlockSize = static_cast<uint32_t>(MetalPaddedLength(m_BlockSize));
     if (m_BlockOffset + m_BlockSize > kBufferBytes)
         MoveToNextBuffer();
@@ -602,6 +713,7 @@ void MetalConstantBufferRing::Release()
     for (uint32_t& offset : m_StageOffsets)
         offset = 0;
     m_BlockSize = 0;
+    m_RequestedBytes = 0;
     m_Contents = nullptr;
     m_CurrentBuffer = 0;
     for (int32_t& frame : m_LastFrameUsed)

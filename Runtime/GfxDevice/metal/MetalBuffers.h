@@ -2,7 +2,9 @@
 // Geometry and shader constants in Metal buffers of shared memory, written
 // by the CPU in place. What is rewritten every frame lives in per-frame
 // copies chosen by the frame number, reused only after the frame that last
-// used them was reported completed (else a new buffer is made).
+// used them was reported completed (else a new buffer is made). A mesh's
+// own buffers are rewritten in place only when no frame still drawing is
+// known to read them.
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -77,6 +79,9 @@ public:
 
     bool BindForDraw(GfxDeviceMetal& device, const ChannelAssigns& channels);
     void ReleaseVertexBuffers();
+    // Whether a draw of indexCount indices from firstIndexByte reads only indices the buffer holds and
+    // names only vertices it holds; logs the error when not.
+    bool AcceptsIndexRange(uint32_t firstIndexByte, uint32_t indexCount, int topology) const;
 
     MTLBuffer* VertexBuffer(int copy, int stream) const { return m_VertexBuffers[copy][stream]; }
     MTLBuffer* IndexBuffer() const { return m_IndexBuffer; }
@@ -88,9 +93,20 @@ private:
     MTLBuffer* m_IndexBuffer = nullptr;
     ChannelInfo m_Channels[kShaderChannelCount];
     uint32_t m_IndexByteLength = 0;
+    // The largest index held, or -1 for none.
+    int m_LargestIndex = -1;
     uint32_t m_VertexCount = 0;
     uint32_t m_StreamStrides = 0;
     int m_CurrentCopy = 0;
+    // The frame that last drew each copy: mapping a copy a frame not yet completed reads gives the
+    // caller a new buffer.
+    bool m_CopyDrawn[3] = {};
+    int32_t m_CopyDrawnFrame[3] = {};
+    bool m_IndexDrawn = false;
+    int32_t m_IndexDrawnFrame = 0;
+    // Whether a buffer drawn in that frame may still be read: the frame has not completed. An upload
+    // or a map then writes into a new buffer instead.
+    static bool InFlight(bool drawn, int32_t frame);
 };
 
 class DynamicMetalVBO : public DynamicVBO
@@ -122,6 +138,9 @@ private:
     MetalFrameRing* m_IndexRing = nullptr;
     uint32_t m_ChunkVertexOffset = 0;
     uint32_t m_ChunkIndexOffset = 0;
+    // What the lent chunk reserved: a release of more is cut to it (with an error).
+    uint32_t m_MaxVertices = 0;
+    uint32_t m_MaxIndices = 0;
     MTLBuffer* m_QuadIndexBuffer = nullptr;
 };
 
@@ -137,6 +156,8 @@ public:
     void SetCompletedFrame(int32_t frame) { m_CompletedFrame.store(frame, std::memory_order_release); }
     void BeginBlock();
     void ReserveStage(int stage, uint32_t bytes);
+    // A block larger than one buffer is refused (one logged error per size) and left empty: its
+    // stages' values have no destination and nothing of it is bound.
     void FinishLayout();
     void BindStage(int stage, MTLRenderCommandEncoder* encoder);
     // Inline for the draw's path; a block that does not fit the rest of the
@@ -175,6 +196,9 @@ private:
     uint32_t m_BlockOffset = 0;
     uint32_t m_StageOffsets[6] = {};
     uint32_t m_BlockSize = 0;
+    // The bytes the stages of the block asked for; past a buffer's, the block stays empty.
+    uint64_t m_RequestedBytes = 0;
+    uint64_t m_ReportedTooLarge = 0;
     uint32_t m_LayoutSerial = 0;
     MTLBuffer* m_Buffers[kBufferCount] = {};
     uint8_t* m_Contents = nullptr;

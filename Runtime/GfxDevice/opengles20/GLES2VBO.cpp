@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GLExtensionTable.h"
-#include "Runtime/GfxDevice/opengles/IndexRangeGLES.h"
+#include "Runtime/GfxDevice/IndexRange.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
 
@@ -145,7 +145,7 @@ void GLES2VBO::UpdateIndexData(const IndexBufferData& buffer)
     m_IndexCopy.assign(buffer.indices, buffer.indices + count);
     m_Indices = count > 0 ? m_IndexCopy.data() : nullptr;
     m_IndexCount = count;
-    m_LargestIndex = LargestIndexGLES(m_IndexCopy.data(), count);
+    m_LargestIndex = LargestIndex(m_IndexCopy.data(), count);
     UploadIndices();
 }
 
@@ -187,7 +187,7 @@ void GLES2VBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, 
         if (m_Indices == nullptr)
             return;
         const size_t quads = indexCount / 4;
-        const std::vector<uint16_t> triangles = QuadTrianglesGLES(m_Indices, firstIndexByte, quads);
+        const std::vector<uint16_t> triangles = QuadTriangles(m_Indices, firstIndexByte, quads);
         DrawIndexed(arrayBuffer, 0, channels, triangles.data(), static_cast<int>(quads * 6), kPrimitiveQuads,
                     static_cast<int>(vertexCount));
         return;
@@ -201,8 +201,8 @@ void GLES2VBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, 
 bool GLES2VBO::AcceptsIndexRange(uint32_t firstIndexByte, uint32_t indexCount) const
 {
     // The index buffer holds what the copy holds, so the copy answers for both.
-    return AcceptsIndexRangeGLES(m_IndexCopy.data(), m_IndexCount, m_LargestIndex, m_VertexCount, firstIndexByte,
-                                 indexCount);
+    return ::AcceptsIndexRange(m_IndexCopy.data(), m_IndexCount, m_LargestIndex, m_VertexCount, firstIndexByte,
+                               indexCount);
 }
 
 void GLES2VBO::DrawCustomIndexed(const ChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Memory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
-#include "Runtime/GfxDevice/opengles/IndexRangeGLES.h"
+#include "Runtime/GfxDevice/IndexRange.h"
 #include "Runtime/GfxDevice/opengles30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/opengles30/GfxDeviceGLES30.h"
 
@@ -239,7 +239,7 @@ void GLES3VBO::UpdateIndexData(const IndexBufferData& data)
         m_IndexBuffer = Pool().Acquire(bytes, kind);
     m_IndexBuffer->Allocate(bytes, count > 0 ? data.indices : nullptr);
     m_Indices.assign(data.indices, data.indices + count);
-    m_LargestIndex = LargestIndexGLES(m_Indices.data(), count);
+    m_LargestIndex = LargestIndex(m_Indices.data(), count);
 }
 
 bool GLES3VBO::MapVertexStream(VertexStreamData& out, unsigned streamIndex)
@@ -398,8 +398,8 @@ void GLES3VBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, 
                        uint32_t, uint32_t vertexCount)
 {
     // The index buffer holds what the copy holds, so the copy answers for both.
-    if (!AcceptsIndexRangeGLES(m_Indices.data(), static_cast<int>(m_Indices.size()), m_LargestIndex, m_VertexCount,
-                               firstIndexByte, indexCount))
+    if (!AcceptsIndexRange(m_Indices.data(), static_cast<int>(m_Indices.size()), m_LargestIndex, m_VertexCount,
+                           firstIndexByte, indexCount))
         return;
     if (topology != 2)
     {
@@ -410,7 +410,7 @@ void GLES3VBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, 
     const size_t quads = indexCount / 4;
     if (quads == 0)
         return;
-    const std::vector<uint16_t> triangles = QuadTrianglesGLES(m_Indices.data(), firstIndexByte, quads);
+    const std::vector<uint16_t> triangles = QuadTriangles(m_Indices.data(), firstIndexByte, quads);
     DataBufferGLES30* temporary = Pool().Acquire(static_cast<int>(quads * 12), kDataBufferElementDynamic);
     temporary->Allocate(static_cast<int>(quads * 12), triangles.data());
     DrawIndexed(temporary, channels, 0, static_cast<int>(quads * 6), 0, static_cast<int>(vertexCount));

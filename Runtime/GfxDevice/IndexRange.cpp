@@ -1,27 +1,30 @@
-#include "Runtime/GfxDevice/opengles/IndexRangeGLES.h"
+#include "Runtime/GfxDevice/IndexRange.h"
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/VBO.h"
 
-int LargestIndexGLES(const uint16_t* indices, int count)
+int LargestIndex(const uint16_t* indices, int count)
 {
     return indices != nullptr && count > 0 ? *std::max_element(indices, indices + count) : -1;
 }
 
-bool AcceptsIndexRangeGLES(const uint16_t* indices, int count, int largestIndex, int vertexCount,
-                           uint32_t firstIndexByte, uint32_t drawCount)
+bool IndexRangeInBuffer(int count, uint32_t firstIndexByte, uint32_t drawCount)
 {
-    if (uint64_t(firstIndexByte) + 2 * uint64_t(drawCount) > 2 * uint64_t(std::max(count, 0)))
-    {
-        ErrorString(FormatString("Cannot draw %u indices from index %u: the buffer holds %d", drawCount,
-                                 firstIndexByte / 2, count));
-        return false;
-    }
+    if (uint64_t(firstIndexByte) + 2 * uint64_t(drawCount) <= 2 * uint64_t(std::max(count, 0)))
+        return true;
+    ErrorString(FormatString("Cannot draw %u indices from index %u: the buffer holds %d", drawCount, firstIndexByte / 2,
+                             count));
+    return false;
+}
+
+bool IndicesNameHeldVertices(const uint16_t* indices, int largestIndex, int vertexCount, uint32_t firstIndexByte,
+                             uint32_t drawCount)
+{
     if (drawCount == 0 || (largestIndex < vertexCount && firstIndexByte % 2 == 0))
         return true;
-    // Some index names a vertex past those held: read the range as GL would, byte offset and all.
+    // Some index names a vertex past those held: read the range as the device would, byte offset and all.
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(indices) + firstIndexByte;
     uint16_t largest = 0;
     for (uint32_t i = 0; i < drawCount; ++i)
@@ -37,7 +40,14 @@ bool AcceptsIndexRangeGLES(const uint16_t* indices, int count, int largestIndex,
     return false;
 }
 
-std::vector<uint16_t> QuadTrianglesGLES(const uint16_t* indices, uint32_t firstIndexByte, size_t quadCount)
+bool AcceptsIndexRange(const uint16_t* indices, int count, int largestIndex, int vertexCount, uint32_t firstIndexByte,
+                       uint32_t drawCount)
+{
+    return IndexRangeInBuffer(count, firstIndexByte, drawCount) &&
+           IndicesNameHeldVertices(indices, largestIndex, vertexCount, firstIndexByte, drawCount);
+}
+
+std::vector<uint16_t> QuadTriangles(const uint16_t* indices, uint32_t firstIndexByte, size_t quadCount)
 {
     std::vector<uint16_t> triangles(quadCount * 6);
     if (quadCount == 0)
