@@ -175,6 +175,15 @@ void SocialOwnEntry(Ref<DescriptionArray>& list, int32_t index)
                                                                     entry->m_Hidden, entry->m_Points);
 }
 
+// Before an entry's image is set: a list an answer handed out is copied, and
+// the entry with it, so the scripts' list keeps the image it had.
+template<class ArrayType>
+void SocialWritableEntry(SocialListSlot& slot, Ref<ArrayType>& list, int32_t index)
+{
+    if (SocialWritableList(slot, list))
+        SocialOwnEntry(list, index);
+}
+
 Ref<SocialLeaderboard> SocialAsPlatformLeaderboard(const Ref<System::Object>& board)
 {
     if (board.Get() != nullptr && !Durnex::IsInstance(board.Get(), Durnex::ClassOf<SocialLeaderboard>()))
@@ -445,8 +454,7 @@ void GameCenterPlatform::SetFriends(GcUserProfileData data, int32_t index)
 
 void GameCenterPlatform::SetFriendImage(Ref<Texture2D> texture, int32_t index)
 {
-    if (SocialWritableList(s_FriendsSlot, s_friends))
-        SocialOwnEntry(s_friends, index);
+    SocialWritableEntry(s_FriendsSlot, s_friends, index);
     SetUserImageAt(s_friends, texture, index);
 }
 
@@ -468,8 +476,7 @@ void GameCenterPlatform::SetUser(GcUserProfileData data, int32_t index)
 
 void GameCenterPlatform::SetUserImage(Ref<Texture2D> texture, int32_t index)
 {
-    if (SocialWritableList(s_UsersSlot, s_users))
-        SocialOwnEntry(s_users, index);
+    SocialWritableEntry(s_UsersSlot, s_users, index);
     SetUserImageAt(s_users, texture, index);
 }
 
@@ -492,8 +499,7 @@ void GameCenterPlatform::SetAchievementDescriptionImage(Ref<Texture2D> texture, 
         SocialPlatformLog("Social: an achievement description image's index lies outside the description list");
         return;
     }
-    if (SocialWritableList(s_DescriptionsSlot, s_adCache))
-        SocialOwnEntry(s_adCache, index);
+    SocialWritableEntry(s_DescriptionsSlot, s_adCache, index);
     if (s_adCache->Data()[index].Get() != nullptr)
         s_adCache->Data()[index]->SetImage(texture);
 }

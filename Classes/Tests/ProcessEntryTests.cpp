@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Classes/Orvel/ShellSwitches.h"
 #include "Classes/OrvelProcessEntry.h"
@@ -10,14 +11,37 @@
 
 namespace
 {
-ShellSwitches Parse(std::vector<const char*> arguments)
+// Reads the switches after the player's name as the process entry does;
+// what it reports on the way goes into reports.
+ShellSwitches ParseReporting(std::vector<const char*> arguments, std::string& reports)
 {
     arguments.insert(arguments.begin(), "player");
     testing::internal::CaptureStderr();
     ShellSwitches switches = ParseShellSwitches(static_cast<int>(arguments.size()), arguments.data());
-    testing::internal::GetCapturedStderr();
+    reports = testing::internal::GetCapturedStderr();
     return switches;
 }
+
+ShellSwitches Parse(std::vector<const char*> arguments)
+{
+    std::string reports;
+    return ParseReporting(std::move(arguments), reports);
+}
+
+// Each switch that needs a value, and what is reported when it has none.
+struct ProcessEntryMissingValue
+{
+    const char* option;
+    const char* report;
+};
+const ProcessEntryMissingValue kProcessEntryMissingValues[] = {
+    {"-frames", "-frames needs a positive number of frames; \"\" is left out\n"},
+    {"-dumpframes", "-dumpframes needs a positive frame number; \"\" is left out\n"},
+    {"-screenshot", "-screenshot needs the path of a PNG file\n"},
+    {"-input", "-input needs the recorded input's file\n"},
+    {"-bundle", "-bundle needs the bundle's folder\n"},
+    {"-screen", "-screen needs the screen as WIDTHxHEIGHT@SCALE; the default screen is kept\n"},
+};
 } // namespace
 
 TEST(ShellSwitchesTest, SwitchesAreReadAndBadFrameCountsLeftOut)
@@ -75,25 +99,12 @@ TEST(ShellSwitchesTest, ReplaySwitchesAreReadAndBadOnesLeftOut)
 
 TEST(ShellSwitchesTest, ASwitchGivenLastWithoutItsArgumentIsReported)
 {
-    const struct
-    {
-        const char* option;
-        const char* report;
-    } cases[] = {
-        {"-frames", "-frames needs a positive number of frames; \"\" is left out\n"},
-        {"-dumpframes", "-dumpframes needs a positive frame number; \"\" is left out\n"},
-        {"-screenshot", "-screenshot needs the path of a PNG file\n"},
-        {"-input", "-input needs the recorded input's file\n"},
-        {"-bundle", "-bundle needs the bundle's folder\n"},
-        {"-screen", "-screen needs the screen as WIDTHxHEIGHT@SCALE; the default screen is kept\n"},
-    };
-    for (const auto& c : cases)
+    for (const auto& c : kProcessEntryMissingValues)
     {
         SCOPED_TRACE(c.option);
-        std::vector<const char*> arguments = {"player", "-headless", c.option};
-        testing::internal::CaptureStderr();
-        const ShellSwitches switches = ParseShellSwitches(static_cast<int>(arguments.size()), arguments.data());
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.report);
+        std::string reports;
+        const ShellSwitches switches = ParseReporting({"-headless", c.option}, reports);
+        EXPECT_EQ(reports, c.report);
         EXPECT_TRUE(switches.headless);
     }
 }
@@ -103,27 +114,13 @@ TEST(ShellSwitchesTest, ASwitchGivenLastWithoutItsArgumentIsReported)
 // switch after it is read as given.
 TEST(ShellSwitchesTest, ASwitchIsNeverTakenAsTheValueOfTheOneBeforeIt)
 {
-    const struct
-    {
-        const char* option;
-        const char* report;
-    } cases[] = {
-        {"-frames", "-frames needs a positive number of frames; \"\" is left out\n"},
-        {"-dumpframes", "-dumpframes needs a positive frame number; \"\" is left out\n"},
-        {"-screenshot", "-screenshot needs the path of a PNG file\n"},
-        {"-input", "-input needs the recorded input's file\n"},
-        {"-bundle", "-bundle needs the bundle's folder\n"},
-        {"-screen", "-screen needs the screen as WIDTHxHEIGHT@SCALE; the default screen is kept\n"},
-    };
     for (const char* next : {"-headless", "-fastframes", "-batchmode", "-BatchMode"})
     {
-        for (const auto& c : cases)
+        for (const auto& c : kProcessEntryMissingValues)
         {
             SCOPED_TRACE(std::string(c.option) + " " + next);
-            std::vector<const char*> arguments = {"player", c.option, next, "-frames", "7"};
-            testing::internal::CaptureStderr();
-            const ShellSwitches switches = ParseShellSwitches(static_cast<int>(arguments.size()), arguments.data());
-            const std::string reports = testing::internal::GetCapturedStderr();
+            std::string reports;
+            const ShellSwitches switches = ParseReporting({c.option, next, "-frames", "7"}, reports);
             EXPECT_EQ(reports, c.report);
             EXPECT_EQ(switches.headless, std::string(next) == "-headless");
             EXPECT_EQ(switches.fastFrames, std::string(next) == "-fastframes");
@@ -196,10 +193,9 @@ TEST(ShellSwitchesTest, AnEmptyPathIsTheSwitchsValueAndReportedOnce)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.option);
-        std::vector<const char*> arguments = {"player", c.option, "", "-headless"};
-        testing::internal::CaptureStderr();
-        const ShellSwitches switches = ParseShellSwitches(static_cast<int>(arguments.size()), arguments.data());
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.report) << "the empty value is no argument of its own";
+        std::string reports;
+        const ShellSwitches switches = ParseReporting({c.option, "", "-headless"}, reports);
+        EXPECT_EQ(reports, c.report) << "the empty value is no argument of its own";
         EXPECT_TRUE(switches.headless) << "the switch after it is still read";
         EXPECT_TRUE(switches.screenshot.empty());
         EXPECT_TRUE(switches.inputFile.empty());
@@ -209,12 +205,11 @@ TEST(ShellSwitchesTest, AnEmptyPathIsTheSwitchsValueAndReportedOnce)
 
 TEST(ShellSwitchesTest, ArgumentsNeitherThePlayersNorTheEnginesAreReportedOnce)
 {
-    std::vector<const char*> arguments = {"player", "-batchmode", "-BatchMode", "-fmoddebuglevel", "2", "-automated",
-                                          "-screen", "160x120@1", "-headless", "-bogus", "-frames", "3", "-bogus",
-                                          "stray", "-fmodprofiler"};
-    testing::internal::CaptureStderr();
-    const ShellSwitches switches = ParseShellSwitches(static_cast<int>(arguments.size()), arguments.data());
-    const std::string reports = testing::internal::GetCapturedStderr();
+    std::string reports;
+    const ShellSwitches switches =
+        ParseReporting({"-batchmode", "-BatchMode", "-fmoddebuglevel", "2", "-automated", "-screen", "160x120@1",
+                        "-headless", "-bogus", "-frames", "3", "-bogus", "stray", "-fmodprofiler"},
+                       reports);
     EXPECT_TRUE(switches.headless);
     EXPECT_EQ(switches.frames, 3) << "an unknown switch does not stop the reading";
     EXPECT_EQ(reports, "The switch \"-bogus\" is not one the player knows; it is left out\n"
@@ -223,10 +218,9 @@ TEST(ShellSwitchesTest, ArgumentsNeitherThePlayersNorTheEnginesAreReportedOnce)
 
 TEST(ShellSwitchesTest, AScreenshotIntoAFolderThatCannotBeWrittenIsSaidAndLeftOut)
 {
-    std::vector<const char*> arguments = {"player", "-screenshot", "/no such folder/shot.png", "-screenshot", "shot.png"};
-    testing::internal::CaptureStderr();
-    const ShellSwitches switches = ParseShellSwitches(static_cast<int>(arguments.size()), arguments.data());
-    const std::string reports = testing::internal::GetCapturedStderr();
+    std::string reports;
+    const ShellSwitches switches =
+        ParseReporting({"-screenshot", "/no such folder/shot.png", "-screenshot", "shot.png"}, reports);
     EXPECT_EQ(reports, "-screenshot cannot write \"/no such folder/shot.png\": the folder \"/no such folder\" does not "
                        "exist; it is left out\n");
     EXPECT_EQ(switches.screenshot, "shot.png") << "a bare name goes to the working folder";

@@ -17,6 +17,23 @@ unsigned int LengthOf(AudioKitSound* sound, uint32_t unit)
     EXPECT_EQ(sound->GetLength(&length, unit), kAudioKitOk);
     return length;
 }
+
+// Where the wav starts in a file written by WriteSoundTestsWavInsideAFile.
+constexpr unsigned int kSoundTestsWavOffset = 100;
+
+// Creates a file from the mkstemp template in path holding the wav between
+// other bytes (kSoundTestsWavOffset before it, 50 after it), as a sound that
+// lies inside a larger file.
+void WriteSoundTestsWavInsideAFile(char* path, const std::vector<uint8_t>& wav)
+{
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> file(kSoundTestsWavOffset, 0xEE);
+    file.insert(file.end(), wav.begin(), wav.end());
+    file.insert(file.end(), 50, 0xEE);
+    ASSERT_EQ(write(fd, file.data(), file.size()), ssize_t(file.size()));
+    close(fd);
+}
 }
 
 TEST(AudioKitSound, WavLengthsAndFormatsAreTheDecodedOnes)
@@ -216,16 +233,10 @@ TEST(AudioKitSound, FileAtAnOffsetAndUtf16Names)
     CaptureKit kit;
     std::vector<uint8_t> wav = OneSecondSine(440, 2205);
     char path[] = "/tmp/audiokit-offset-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    std::vector<uint8_t> file(100, 0xEE);
-    file.insert(file.end(), wav.begin(), wav.end());
-    file.insert(file.end(), 50, 0xEE);
-    ASSERT_EQ(write(fd, file.data(), file.size()), ssize_t(file.size()));
-    close(fd);
+    ASSERT_NO_FATAL_FAILURE(WriteSoundTestsWavInsideAFile(path, wav));
 
     AudioKitCreateSoundInfo info = MemoryInfo(wav.size());
-    info.fileOffset = 100;
+    info.fileOffset = kSoundTestsWavOffset;
     AudioKitSound* sound = nullptr;
     ASSERT_EQ(kit.system->CreateSound(path, kAudioKitModeCreateSample, &info, &sound), kAudioKitOk);
     EXPECT_EQ(LengthOf(sound, kAudioKitTimePCM), 2205u);
@@ -367,13 +378,7 @@ TEST(AudioKitSound, AStreamWhoseFileIsCutShortWhileItPlaysEndsWithOneReport)
     const unsigned int frames = 4 * kAudioKitSampleRate;
     const std::vector<uint8_t> wav = OneSecondSine(440, static_cast<int>(frames));
     char path[] = "/tmp/audiokit-cut-short-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    std::vector<uint8_t> file(100, 0xEE);
-    file.insert(file.end(), wav.begin(), wav.end());
-    file.insert(file.end(), 50, 0xEE);
-    ASSERT_EQ(write(fd, file.data(), file.size()), ssize_t(file.size()));
-    close(fd);
+    ASSERT_NO_FATAL_FAILURE(WriteSoundTestsWavInsideAFile(path, wav));
 
     const unsigned int total = frames + 8192;
     AudioKitSound* fromMemory = kit.Load(wav, kAudioKitModeOpenMemory | kAudioKitModeCreateStream);
@@ -383,7 +388,7 @@ TEST(AudioKitSound, AStreamWhoseFileIsCutShortWhileItPlaysEndsWithOneReport)
     fromMemory->Release();
 
     AudioKitCreateSoundInfo info = MemoryInfo(wav.size());
-    info.fileOffset = 100;
+    info.fileOffset = kSoundTestsWavOffset;
     AudioKitSound* sound = nullptr;
     ASSERT_EQ(kit.system->CreateSound(path, kAudioKitModeCreateStream, &info, &sound), kAudioKitOk);
     kit.Play(sound);
@@ -396,7 +401,7 @@ TEST(AudioKitSound, AStreamWhoseFileIsCutShortWhileItPlaysEndsWithOneReport)
     const unsigned int kept = 2 * kAudioKitSampleRate;
     AudioKitChannel channel = kit.Play(sound);
     std::vector<float> out = kit.Mix(kAudioKitSampleRate / 4);
-    ASSERT_EQ(truncate(path, 100 + 44 + 2 * kept), 0);
+    ASSERT_EQ(truncate(path, kSoundTestsWavOffset + 44 + 2 * kept), 0);
     const std::vector<float> rest = kit.Mix(total - kAudioKitSampleRate / 4);
     out.insert(out.end(), rest.begin(), rest.end());
     EXPECT_TRUE(std::equal(out.begin(), out.begin() + 2 * kept, reference.begin())) << "what the file still holds";

@@ -28,6 +28,15 @@ void RegisterManagerAndClipClasses()
     AudioClip::RegisterClassCallbacks();
 }
 
+// A streamed clip loaded with the manager, its data in the streamed resource file.
+struct AudioDataFileStreamedClip
+{
+    std::vector<uint8_t> whole; // the resource file: padding, then the clip's wav
+    std::string sidePath;       // where the resource file is
+    AudioManager* manager = nullptr;
+    AudioClip* clip = nullptr;
+};
+
 class AudioDataFile : public GlobalManagersFileFixture
 {
 protected:
@@ -42,6 +51,9 @@ protected:
         GlobalManagersFileFixture::TearDown();
         AudioManager::SetRequestedOutput(kAudioKitOutputAutoDetect);
     }
+    // Writes the wav into the streamed resource file after some padding and
+    // loads the global managers with a clip of the name streamed from there.
+    void LoadStreamedClip(const char* name, const std::vector<uint8_t>& wav, AudioDataFileStreamedClip& loaded);
 };
 } // namespace
 
@@ -140,6 +152,25 @@ void WriteAudioDataFileBytes(const std::string& path, const std::vector<uint8_t>
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+void AudioDataFile::LoadStreamedClip(const char* name, const std::vector<uint8_t>& wav,
+                                     AudioDataFileStreamedClip& loaded)
+{
+    loaded.whole.assign(kAudioDataFileResourcePadding, 'x');
+    loaded.whole.insert(loaded.whole.end(), wav.begin(), wav.end());
+    loaded.sidePath = m_Folder.File(std::string(kGlobalManagersPath) + ".resS");
+    WriteAudioDataFileBytes(loaded.sidePath, loaded.whole);
+    LoadGlobalManagers(AudioManager::kClassID, AudioManagerBytes(AudioManagerValues()), [&](SerializedFileWriter& out) {
+        out.AddObject(kDataFileStreamedClip, AudioClip::kClassID,
+                      DataFileStreamedClipBody(name, static_cast<uint32_t>(wav.size()), kAudioDataFileResourcePadding));
+    });
+    loaded.manager = GetAudioManager();
+    ASSERT_NE(loaded.manager, nullptr);
+    ASSERT_NE(loaded.manager->GetKitSystem(), nullptr);
+    loaded.clip = dynamic_cast<AudioClip*>(ObjectFromInstanceId(IdInFile(kDataFileStreamedClip)));
+    ASSERT_NE(loaded.clip, nullptr);
+    ASSERT_EQ(loaded.clip->GetResourcePath(), loaded.sidePath);
+}
 } // namespace
 
 // A streamed clip keeps its stream over its region of the streamed resource
@@ -150,20 +181,12 @@ void WriteAudioDataFileBytes(const std::string& path, const std::vector<uint8_t>
 TEST_F(AudioDataFile, AStreamedClipWhoseResourceFileIsCutShortAfterItsReadIsSilentWithOneError)
 {
     const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 22050, 0.5));
-    std::vector<uint8_t> whole(kAudioDataFileResourcePadding, 'x');
-    whole.insert(whole.end(), wav.begin(), wav.end());
-    const std::string sidePath = m_Folder.File(std::string(kGlobalManagersPath) + ".resS");
-    WriteAudioDataFileBytes(sidePath, whole);
-    const uint32_t size = static_cast<uint32_t>(wav.size());
-    LoadGlobalManagers(AudioManager::kClassID, AudioManagerBytes(AudioManagerValues()), [&](SerializedFileWriter& out) {
-        out.AddObject(kDataFileStreamedClip, AudioClip::kClassID, DataFileStreamedClipBody("river", size, kAudioDataFileResourcePadding));
-    });
-    AudioManager* manager = GetAudioManager();
-    ASSERT_NE(manager, nullptr);
-    ASSERT_NE(manager->GetKitSystem(), nullptr);
-    auto* clip = dynamic_cast<AudioClip*>(ObjectFromInstanceId(IdInFile(kDataFileStreamedClip)));
-    ASSERT_NE(clip, nullptr);
-    ASSERT_EQ(clip->GetResourcePath(), sidePath);
+    AudioDataFileStreamedClip loaded;
+    ASSERT_NO_FATAL_FAILURE(LoadStreamedClip("river", wav, loaded));
+    const std::vector<uint8_t>& whole = loaded.whole;
+    const std::string& sidePath = loaded.sidePath;
+    AudioManager* manager = loaded.manager;
+    AudioClip* clip = loaded.clip;
     ASSERT_EQ(clip->GetStreamInstanceCount(), 1u);
 
     // The level of the first tenth of a second a play of the clip mixes (less
@@ -220,20 +243,12 @@ TEST_F(AudioDataFile, AStreamedClipWhoseResourceFileIsCutShortWhileItPlaysEndsWi
 {
     const int frames = 4 * audio_test::kRate;
     const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, frames, 0.5));
-    std::vector<uint8_t> whole(kAudioDataFileResourcePadding, 'x');
-    whole.insert(whole.end(), wav.begin(), wav.end());
-    const std::string sidePath = m_Folder.File(std::string(kGlobalManagersPath) + ".resS");
-    WriteAudioDataFileBytes(sidePath, whole);
-    LoadGlobalManagers(AudioManager::kClassID, AudioManagerBytes(AudioManagerValues()), [&](SerializedFileWriter& out) {
-        out.AddObject(kDataFileStreamedClip, AudioClip::kClassID,
-                      DataFileStreamedClipBody("brook", static_cast<uint32_t>(wav.size()), kAudioDataFileResourcePadding));
-    });
-    AudioManager* manager = GetAudioManager();
-    ASSERT_NE(manager, nullptr);
-    ASSERT_NE(manager->GetKitSystem(), nullptr);
-    auto* clip = dynamic_cast<AudioClip*>(ObjectFromInstanceId(IdInFile(kDataFileStreamedClip)));
-    ASSERT_NE(clip, nullptr);
-    ASSERT_EQ(clip->GetResourcePath(), sidePath);
+    AudioDataFileStreamedClip loaded;
+    ASSERT_NO_FATAL_FAILURE(LoadStreamedClip("brook", wav, loaded));
+    const std::vector<uint8_t>& whole = loaded.whole;
+    const std::string& sidePath = loaded.sidePath;
+    AudioManager* manager = loaded.manager;
+    AudioClip* clip = loaded.clip;
 
     const auto mix = [&](int count) {
         std::vector<float> out(static_cast<size_t>(count) * 2);

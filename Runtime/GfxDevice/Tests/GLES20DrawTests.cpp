@@ -108,6 +108,14 @@ VertexBufferData PositionOnlyData(std::vector<float>& positions)
     return data;
 }
 
+void GLES20PutIndices(GLES2VBO& vbo, const std::vector<uint16_t>& indices)
+{
+    IndexBufferData data;
+    data.indices = indices.data();
+    data.count = static_cast<int32_t>(indices.size());
+    vbo.UpdateIndexData(data);
+}
+
 class GLES20DrawTest : public GfxDeviceGLES20Test
 {
 protected:
@@ -121,6 +129,14 @@ protected:
     {
         m_VBOs.push_back(m_Device->CreateVBO());
         return static_cast<GLES2VBO&>(*m_VBOs.back());
+    }
+    // A mesh's buffer of positions and 16-bit indices, uploaded as the mesh does.
+    GLES2VBO& IndexedVBO(std::vector<float>& positions, const std::vector<uint16_t>& indices)
+    {
+        GLES2VBO& vbo = NewVBO();
+        vbo.UpdateVertexData(PositionOnlyData(positions));
+        GLES20PutIndices(vbo, indices);
+        return vbo;
     }
     DynamicGLES2VBO& Dynamic() { return static_cast<DynamicGLES2VBO&>(m_Device->GetDynamicVBO()); }
     std::vector<VBO*> m_VBOs;
@@ -192,10 +208,7 @@ TEST_F(GLES20DrawTest, DynamicIndicesUpTo512StayClientSide)
         std::vector<uint16_t> indices(static_cast<size_t>(count), 0);
         GLES2VBO& vbo = NewVBO();
         vbo.SetIndicesDynamic(true);
-        IndexBufferData data;
-        data.indices = indices.data();
-        data.count = count;
-        vbo.UpdateIndexData(data);
+        GLES20PutIndices(vbo, indices);
         EXPECT_EQ(vbo.UsesIndexBuffer(), count > 512) << count;
         if (count > 512)
         {
@@ -208,12 +221,7 @@ TEST_F(GLES20DrawTest, VBODrawsConvertQuadsAndCountPrimitives)
 {
     std::vector<float> positions(8 * 3, 0.0F);
     std::vector<uint16_t> indices = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1};
-    GLES2VBO& vbo = NewVBO();
-    vbo.UpdateVertexData(PositionOnlyData(positions));
-    IndexBufferData data;
-    data.indices = indices.data();
-    data.count = static_cast<int32_t>(indices.size());
-    vbo.UpdateIndexData(data);
+    GLES2VBO& vbo = IndexedVBO(positions, indices);
     const ChannelAssigns assigns = PositionAssigns();
 
     DrawRecorder draws;
@@ -261,10 +269,7 @@ TEST_F(GLES20DrawTest, IndicesAreDrawnAsUploadedAfterTheirSourceChangesOrIsFreed
         vbo.SetIndicesDynamic(c.dynamic);
         vbo.UpdateVertexData(PositionOnlyData(positions));
         std::vector<uint16_t> source = {0, 1, 2, 3, 4, 5, 6, 7};
-        IndexBufferData data;
-        data.indices = source.data();
-        data.count = static_cast<int32_t>(source.size());
-        vbo.UpdateIndexData(data);
+        GLES20PutIndices(vbo, source);
         EXPECT_EQ(vbo.UsesIndexBuffer(), !c.dynamic);
         std::fill(source.begin(), source.end(), uint16_t{7});
         DrawRecorder draws;
@@ -324,10 +329,7 @@ TEST_F(GLES20DrawTest, ADrawPastTheIndicesOrVerticesTheBufferHoldsIsRefused)
         GLES2VBO& vbo = NewVBO();
         vbo.SetIndicesDynamic(dynamicIndices);
         vbo.UpdateVertexData(PositionOnlyData(positions));
-        IndexBufferData data;
-        data.indices = indices.data();
-        data.count = static_cast<int32_t>(indices.size());
-        vbo.UpdateIndexData(data);
+        GLES20PutIndices(vbo, indices);
         ASSERT_EQ(vbo.UsesIndexBuffer(), !dynamicIndices);
         for (const IndexRangeDraw& d : draws)
         {
@@ -383,12 +385,7 @@ TEST_F(GLES20DrawTest, QuadsFromAnOddByteDrawTheIndicesTheVertexCheckRead)
     {
         SCOPED_TRACE(testing::Message() << vertexCount << " vertices");
         std::vector<float> positions(static_cast<size_t>(vertexCount) * 3, 0.0F);
-        GLES2VBO& vbo = NewVBO();
-        vbo.UpdateVertexData(PositionOnlyData(positions));
-        IndexBufferData data;
-        data.indices = indices.data();
-        data.count = static_cast<int32_t>(indices.size());
-        vbo.UpdateIndexData(data);
+        GLES2VBO& vbo = IndexedVBO(positions, indices);
         TestSupport::LogCapture log;
         DrawRecorder recorder;
         vbo.DrawVBO(PositionAssigns(), 1, 4, kPrimitiveQuads, 0, static_cast<uint32_t>(vertexCount));
@@ -783,12 +780,7 @@ TEST_F(GLES20ProgramDrawTest, ThreeQuadsThroughDynamicBufferVBOAndImmediateModeS
     Use(green);
     std::vector<float> second = quad(-0.25F, 0.25F);
     const std::vector<uint16_t> triangles = {0, 1, 2, 0, 2, 3};
-    GLES2VBO& vbo = NewVBO();
-    vbo.UpdateVertexData(PositionOnlyData(second));
-    IndexBufferData indexData;
-    indexData.indices = triangles.data();
-    indexData.count = 6;
-    vbo.UpdateIndexData(indexData);
+    GLES2VBO& vbo = IndexedVBO(second, triangles);
     vbo.DrawVBO(assigns, 0, 6, kPrimitiveTriangles, 0, 4);
 
     const float blue[4] = {0, 0, 1, 1};
@@ -980,14 +972,8 @@ TEST_F(GLES20ProgramDrawTest, ARepeatedFrameSetsNoGLStateToTheValueItHolds)
     m_Device->SetTextureParams(texture, kTexDim2D, 1, 1, 1, false, false);
     const uint8_t texel[4] = {255, 255, 255, 255};
     m_Device->UploadTexture2D(texture, kTexDim2D, texel, 4, 1, 1, RGBA32, 1, 0, 0, 0, 0);
-    GLES2VBO& vbo = NewVBO();
     std::vector<float> square = {-0.25F, -0.75F, 0, 0.25F, -0.75F, 0, 0.25F, -0.25F, 0, -0.25F, -0.25F, 0};
-    vbo.UpdateVertexData(PositionOnlyData(square));
-    const std::vector<uint16_t> triangles = {0, 1, 2, 0, 2, 3};
-    IndexBufferData indexData;
-    indexData.indices = triangles.data();
-    indexData.count = 6;
-    vbo.UpdateIndexData(indexData);
+    GLES2VBO& vbo = IndexedVBO(square, {0, 1, 2, 0, 2, 3});
 
     const auto frame = [&] {
         m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});

@@ -34,6 +34,14 @@ std::vector<long long> IndicesOf(const GLCall& call)
     return std::vector<long long>(call.args.begin() + 3, call.args.end());
 }
 
+void GLES30PutIndices(GLES3VBO& vbo, const std::vector<uint16_t>& indices)
+{
+    IndexBufferData indexData;
+    indexData.indices = indices.data();
+    indexData.count = static_cast<int32_t>(indices.size());
+    vbo.UpdateIndexData(indexData);
+}
+
 class GLES30VertexBufferTest : public GfxDeviceGLES30Test
 {
 protected:
@@ -58,10 +66,17 @@ protected:
     {
         auto& vbo = static_cast<GLES3VBO&>(NewVBO());
         vbo.UpdateVertexData(PositionData(positions));
-        IndexBufferData indexData;
-        indexData.indices = indices.data();
-        indexData.count = static_cast<int32_t>(indices.size());
-        vbo.UpdateIndexData(indexData);
+        GLES30PutIndices(vbo, indices);
+        return vbo;
+    }
+    // One quad of two triangles whose vertex stream is rewritten through a
+    // map: its buffers go round a ring while the GPU reads the one drawn.
+    GLES3VBO& MappedQuadVBO(std::vector<float>& positions)
+    {
+        auto& vbo = static_cast<GLES3VBO&>(NewVBO());
+        vbo.SetVertexStreamMode(0, 2);
+        vbo.UpdateVertexData(PositionData(positions));
+        GLES30PutIndices(vbo, {0, 1, 2, 0, 2, 3});
         return vbo;
     }
 };
@@ -92,14 +107,7 @@ TEST_F(GLES30VertexBufferTest, QuadsBecomeTwoTrianglesEachAndDrawFromTheMeshBuff
 TEST_F(GLES30VertexBufferTest, MappingAStreamTheGPUReadsMovesThroughARingOfThree)
 {
     std::vector<float> positions = Quad(-0.9F, -0.9F, -0.5F, -0.5F);
-    auto& vbo = static_cast<GLES3VBO&>(NewVBO());
-    vbo.SetVertexStreamMode(0, 2);
-    vbo.UpdateVertexData(PositionData(positions));
-    const std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3};
-    IndexBufferData indexData;
-    indexData.indices = indices.data();
-    indexData.count = 6;
-    vbo.UpdateIndexData(indexData);
+    GLES3VBO& vbo = MappedQuadVBO(positions);
     DataBufferGLES30* first = vbo.GetCurrentStreamBuffer(0);
     EXPECT_EQ(first->GetKind(), kDataBufferArrayDynamic);
 
@@ -276,11 +284,7 @@ TEST_F(GLES30VertexBufferTest, VertexDataShorterThanItsLayoutOrTooLargeForABuffe
     vbo.UpdateVertexData(huge);
     EXPECT_EQ(vbo.GetCurrentStreamBuffer(0), nullptr);
     EXPECT_EQ(capture.CountErrorsStartingWith("Vertex stream 0 of 10000000 vertices"), 1u);
-    std::vector<uint16_t> indices = {0, 1, 2};
-    IndexBufferData indexData;
-    indexData.indices = indices.data();
-    indexData.count = 3;
-    vbo.UpdateIndexData(indexData);
+    GLES30PutIndices(vbo, {0, 1, 2});
     GLES30CallLog log;
     vbo.DrawVBO(PositionAssigns(), 0, 3, 0, 0, 3);
     EXPECT_EQ(GetEnabledVertexAttributesGLES30(), 0u) << "the refused stream feeds no attribute";
@@ -348,10 +352,7 @@ TEST_F(GLES30VertexBufferTest, ADrawPastTheIndicesOrVerticesTheMeshHoldsIsRefuse
         auto& vbo = static_cast<GLES3VBO&>(NewVBO());
         vbo.SetIndicesDynamic(dynamicIndices);
         vbo.UpdateVertexData(PositionData(positions));
-        IndexBufferData indexData;
-        indexData.indices = indices.data();
-        indexData.count = static_cast<int32_t>(indices.size());
-        vbo.UpdateIndexData(indexData);
+        GLES30PutIndices(vbo, indices);
         for (const IndexRangeDraw& d : draws)
         {
             SCOPED_TRACE(testing::Message() << (dynamicIndices ? "dynamic" : "static") << " indices, " << d.count
@@ -377,10 +378,7 @@ TEST_F(GLES30VertexBufferTest, ADrawPastTheIndicesOrVerticesTheMeshHoldsIsRefuse
     }
     // A mesh given more vertices later draws the range it refused before.
     auto& vbo = static_cast<GLES3VBO&>(NewVBO());
-    IndexBufferData indexData;
-    indexData.indices = indices.data();
-    indexData.count = static_cast<int32_t>(indices.size());
-    vbo.UpdateIndexData(indexData);
+    GLES30PutIndices(vbo, indices);
     vbo.UpdateVertexData(PositionData(positions));
     TestSupport::LogCapture capture;
     vbo.DrawVBO(PositionAssigns(), 12, 6, kPrimitiveTriangles, 0, 4);
@@ -400,14 +398,7 @@ TEST_F(GLES30VertexBufferTest, ADrawPastTheIndicesOrVerticesTheMeshHoldsIsRefuse
 TEST_F(GLES30VertexBufferTest, MappingAStreamPastTheLastMapsNothingAndKeepsTheRing)
 {
     std::vector<float> positions = Quad(-0.9F, -0.9F, -0.5F, -0.5F);
-    auto& vbo = static_cast<GLES3VBO&>(NewVBO());
-    vbo.SetVertexStreamMode(0, 2);
-    vbo.UpdateVertexData(PositionData(positions));
-    const std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3};
-    IndexBufferData indexData;
-    indexData.indices = indices.data();
-    indexData.count = 6;
-    vbo.UpdateIndexData(indexData);
+    GLES3VBO& vbo = MappedQuadVBO(positions);
     vbo.DrawVBO(PositionAssigns(), 0, 6, kPrimitiveTriangles, 0, 4);
     DataBufferGLES30* drawn = vbo.GetCurrentStreamBuffer(0);
     TestSupport::LogCapture capture;

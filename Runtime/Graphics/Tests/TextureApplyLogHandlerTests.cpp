@@ -12,6 +12,25 @@ using namespace texturetest;
 
 const char* const kApplyTooLargeText = "Image of 16384 x 16384 pixels is too large";
 const char* const kApplyRefusedText = "Texture 'wide' is not uploaded: its 16384 x 16384 device copy does not fit 2 GB";
+// What the bilinear blitter logs for each half-float image it is asked to scale.
+const char* const kApplyHalfFloatScaleText = "Bilinear floating-point blitter is only supported for RGBA float formats";
+
+// Applies the texture while a script log handler destroys it at the first
+// error that holds destroyAt: the handler ran, the texture is gone and
+// nothing went up to the device.
+void ApplyWhileTheLogHandlerDestroysTheTexture(Texture2D& texture, const char* destroyAt, bool updateMipMaps,
+                                               const TextureRecordingDevice& device)
+{
+    const InstanceID id = texture.GetInstanceID();
+    Texture2D* target = &texture;
+    TestSupport::LogReaction reaction(kLogKindError, destroyAt, [target] { DestroyObjectImmediate(target); });
+
+    texture.Apply(updateMipMaps, false);
+
+    EXPECT_TRUE(reaction.Ran());
+    EXPECT_EQ(ObjectFromInstanceId(id), nullptr);
+    EXPECT_TRUE(device.uploads.empty());
+}
 
 // 8193 x 8193 half floats become a 16384 x 16384 device copy of 2 GB on a
 // device without non-power-of-two support; that copy is refused with two messages.
@@ -35,16 +54,8 @@ TEST_F(TextureTest, ApplyStopsWhenTheHandlerDestroysTheTextureAtItsUploadError)
         Texture2D& texture = NewTexture(8193, 8193, RGBAHalf, false);
         ASSERT_NE(texture.GetRawImageData(), nullptr);
         texture.SetName("wide");
-        const InstanceID id = texture.GetInstanceID();
         Forget(&texture);
-        Texture2D* target = &texture;
-        TestSupport::LogReaction reaction(kLogKindError, c.destroyAt, [target] { DestroyObjectImmediate(target); });
-
-        texture.Apply(c.updateMipMaps, false);
-
-        EXPECT_TRUE(reaction.Ran());
-        EXPECT_EQ(ObjectFromInstanceId(id), nullptr);
-        EXPECT_TRUE(m_Device.uploads.empty());
+        ApplyWhileTheLogHandlerDestroysTheTexture(texture, c.destroyAt, c.updateMipMaps, m_Device);
         EXPECT_EQ(Errors(), c.errors);
         m_Log.Clear();
     }
@@ -54,21 +65,12 @@ TEST_F(TextureTest, ApplyStopsWhenTheHandlerDestroysTheTextureAtItsUploadError)
 // first. Neither its other images nor its upload are touched then.
 TEST_F(TextureTest, RebuildingMipMapsStopsWhenTheHandlerDestroysTheTextureAtAHalfFloatLevel)
 {
-    const char* const kHalfLevelText = "Bilinear floating-point blitter is only supported for RGBA float formats";
     for (const int images : {1, 3})
     {
         SCOPED_TRACE(images);
         Texture2D& texture = Make<Texture2D>();
         ASSERT_TRUE(texture.InitTexture(8, 8, RGBAHalf, kTexCreateMipMaps, images));
-        const InstanceID id = texture.GetInstanceID();
-        Texture2D* target = &texture;
-        TestSupport::LogReaction reaction(kLogKindError, kHalfLevelText, [target] { DestroyObjectImmediate(target); });
-
-        texture.Apply(true, false);
-
-        EXPECT_TRUE(reaction.Ran());
-        EXPECT_EQ(ObjectFromInstanceId(id), nullptr);
-        EXPECT_TRUE(m_Device.uploads.empty());
+        ApplyWhileTheLogHandlerDestroysTheTexture(texture, kApplyHalfFloatScaleText, true, m_Device);
         m_Log.Clear();
     }
 }
@@ -77,22 +79,13 @@ TEST_F(TextureTest, RebuildingMipMapsStopsWhenTheHandlerDestroysTheTextureAtAHal
 // texture there. Its other levels and images are not copied, nothing goes up.
 TEST_F(TextureTest, AnUploadStopsWhenTheHandlerDestroysTheTextureAtItsRescaledCopy)
 {
-    const char* const kHalfScaleText = "Bilinear floating-point blitter is only supported for RGBA float formats";
     GetGraphicsCaps().npotTextures = 0;
     for (const int images : {1, 2})
     {
         SCOPED_TRACE(images);
         Texture2D& texture = Make<Texture2D>();
         ASSERT_TRUE(texture.InitTexture(5, 3, RGBAHalf, 0, images));
-        const InstanceID id = texture.GetInstanceID();
-        Texture2D* target = &texture;
-        TestSupport::LogReaction reaction(kLogKindError, kHalfScaleText, [target] { DestroyObjectImmediate(target); });
-
-        texture.Apply(false, false);
-
-        EXPECT_TRUE(reaction.Ran());
-        EXPECT_EQ(ObjectFromInstanceId(id), nullptr);
-        EXPECT_TRUE(m_Device.uploads.empty());
+        ApplyWhileTheLogHandlerDestroysTheTexture(texture, kApplyHalfFloatScaleText, false, m_Device);
         m_Log.Clear();
     }
 }
