@@ -26,6 +26,8 @@ constexpr int32_t kTextVertexStride = 24;
 std::vector<TextLayout*> s_Entries;
 InstanceID s_LayoutDefaultFont = 0;
 TextLayoutCache::ClearListener s_ClearListener = nullptr;
+// Numbers each new entry: an entry's address may be taken again by a later one.
+uint64_t s_LastSerial = 0;
 
 // The column of the anchor: 0 left, 1 centre, 2 right; anchors past 8 count as left.
 int32_t AnchorColumn(int32_t anchor)
@@ -258,26 +260,40 @@ TextLayout* TextLayoutCache::Get(const UTF16String& text, Font* font, int32_t an
         }
     }
 
-    // What the layout logs reaches a script log handler only once it is
-    // done: the handler may destroy the font (or whatever shows the text),
-    // which the layout reads to its end. The callers check their objects
-    // after this returns.
-    ScriptLogCallbackHold layoutMayLog;
-    if ((fontSize != 0 || fontStyle != 0) && !dynamic)
-        LogMessage(kOverridesWarning, 0, "", 0, kLogModeWarning, 0, 0);
-    auto* entry = new TextLayout();
-    if (anyAnchor)
-        key.anchor = 0;
-    entry->m_Key = key;
-    entry->m_Text.Copy(text);
-    entry->m_LastUsedFrame = 0;
-    if (!entry->Generate())
+    uint64_t serial = 0;
     {
-        delete entry;
-        return nullptr;
+        // What the layout logs reaches a script log handler only once it is
+        // done: the handler may destroy the font (or whatever shows the text),
+        // which the layout reads to its end. The callers check their objects
+        // after this returns.
+        ScriptLogCallbackHold layoutMayLog;
+        if ((fontSize != 0 || fontStyle != 0) && !dynamic)
+            LogMessage(kOverridesWarning, 0, "", 0, kLogModeWarning, 0, 0);
+        auto* entry = new TextLayout();
+        if (anyAnchor)
+            key.anchor = 0;
+        entry->m_Key = key;
+        entry->m_Text.Copy(text);
+        entry->m_LastUsedFrame = 0;
+        if (!entry->Generate())
+        {
+            delete entry;
+            return nullptr;
+        }
+        entry->m_Serial = ++s_LastSerial;
+        serial = entry->m_Serial;
+        s_Entries.push_back(entry);
     }
-    s_Entries.push_back(entry);
-    return entry;
+    // The handler ran as the hold was released: it may have cleared the cache
+    // (a dynamic font that rebuilt its texture does), the new entry with it.
+    // Null then, as for a font lost while laying out: the next request lays
+    // the text out again.
+    for (TextLayout* entry : s_Entries)
+    {
+        if (entry->m_Serial == serial)
+            return entry;
+    }
+    return nullptr;
 }
 
 void TextLayoutCache::EvictUnused(int32_t frames)

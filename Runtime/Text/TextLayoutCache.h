@@ -62,6 +62,8 @@ private:
     Mesh* m_Mesh = nullptr;
     DynamicArray<Vector2f> m_Positions;
     int32_t m_LastUsedFrame = 0;
+    // Which entry of the cache this is, unique for the process's life.
+    uint64_t m_Serial = 0;
 };
 
 // The process-wide cache of generated text. A request equal to an earlier one
@@ -72,7 +74,8 @@ class TextLayoutCache
 public:
     // Anchor 9 matches an entry of any anchor; alignment 3 takes the anchor's
     // column. Without a font the built-in "Arial.ttf" is used; null when
-    // there is none either.
+    // there is none either, and when the script log handler that what the
+    // layout logged reaches on return cleared the cache (the entry with it).
     static TextLayout* Get(const UTF16String& text, Font* font, int32_t anchor, int32_t alignment, bool richText,
                            bool pixelCorrect, PackedColorRGBA color, int32_t fontSize, float wrapWidth, float tabSize,
                            float lineSpacing, int32_t fontStyle);

@@ -42,26 +42,28 @@ void UTF16String::Copy(const UTF16String& other)
 {
     if (&other == this)
         return;
-    m_Characters = nullptr;
-    m_Length = 0;
-    m_Owns = false;
-    if (other.m_Length <= 0 || other.m_Characters == nullptr)
-        return;
-    const size_t bytes = static_cast<size_t>(other.m_Length) * 2;
-    uint16_t* units = AllocateUnits(bytes);
-    if (units == nullptr)
-        return;
-    std::memcpy(units, other.m_Characters, bytes);
+    // Copied before this record lets its own characters go: the other may be
+    // a view of them, and what this record owned is freed, not dropped.
+    uint16_t* units = nullptr;
+    int32_t length = 0;
+    if (other.m_Length > 0 && other.m_Characters != nullptr)
+    {
+        const size_t bytes = static_cast<size_t>(other.m_Length) * 2;
+        units = AllocateUnits(bytes);
+        if (units != nullptr)
+        {
+            std::memcpy(units, other.m_Characters, bytes);
+            length = other.m_Length;
+        }
+    }
+    Release();
     m_Characters = units;
-    m_Length = other.m_Length;
-    m_Owns = true;
+    m_Length = length;
+    m_Owns = units != nullptr;
 }
 
 void UTF16String::Assign(const UTF16String& other)
 {
-    if (&other == this)
-        return;
-    Release();
     Copy(other);
 }
 

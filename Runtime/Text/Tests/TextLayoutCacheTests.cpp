@@ -2,11 +2,13 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Text/TestSupport/FakeFontTextureDevice.h"
 #include "Runtime/Text/Tests/TextLayoutTestSupport.h"
+#include "Runtime/Text/TextGenerator.h"
 
 using texttest::TextLayoutTest;
 
@@ -300,5 +302,54 @@ TEST_F(TextLayoutCacheTest, DynamicFontsKeepTheirSizeAndStyleInTheKey)
     EXPECT_GT(large->GetTextRect().height, small->GetTextRect().height * 1.5F);
     EXPECT_EQ(m_Log.CountMessage(kOverridesWarning), 0u);
     EXPECT_TRUE(Errors().empty());
+}
+// What a layout logs reaches a script log handler as the request returns. A
+// handler that shows the message in a script text of a dynamic font may
+// rebuild that font's texture, which clears the cache: the request's own entry
+// goes with it and must not be handed out.
+TEST_F(TextLayoutCacheTest, AnEntryALogHandlerClearsAsTheRequestReturnsIsNotHandedOut)
+{
+    struct Case
+    {
+        const char* message;
+        bool richText;
+        int32_t size;
+        const char* text;
+    };
+    const Case cases[] = {
+        {kOverridesWarning, false, 20, "abc"},
+        {"Only 8 materials are allowed per TextMesh.", true, 0, "a<material=9>b</material>"},
+    };
+    Font& bitmap = NewBitmapFont();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        TextLayoutCache::Clear();
+        // Large glyphs of every letter overflow the fresh texture of the font the handler shows text in.
+        Font& shown = NewDynamicFont(fonttest::kDejaVuSans, 16);
+        const TestSupport::LogReaction showMessage(kLogKindWarning, c.message, [&] {
+            TextGenerationRequest request;
+            request.font = &shown;
+            request.fontSize = 90;
+            request.extents = Vector2f(4000.0F, 4000.0F);
+            TextGeneratorData generator;
+            generator.Populate("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", request);
+        });
+        TextLayout* layout = TextLayoutCache::Get(Text(c.text), &bitmap, 0, 0, c.richText, false, kWhite, c.size, 0.0F,
+                                                  4.0F, 1.0F, 0);
+        ASSERT_TRUE(showMessage.Ran());
+        EXPECT_EQ(layout, nullptr);
+        if (layout != nullptr)
+        {
+            EXPECT_GT(layout->GetTextRect().width, 0.0F);
+        }
+        EXPECT_EQ(TextLayoutCache::GetEntryCount(), 0u);
+        // Asked again (the next frame), the text is laid out anew.
+        TextLayout* again = TextLayoutCache::Get(Text(c.text), &bitmap, 0, 0, c.richText, false, kWhite, c.size, 0.0F,
+                                                 4.0F, 1.0F, 0);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->GetTextRect().width, 20.0F + (c.richText ? 0.0F : 10.0F));
+        EXPECT_EQ(TextLayoutCache::GetEntryCount(), 1u);
+    }
 }
 } // namespace
