@@ -87,16 +87,21 @@ SocialListSlot s_DescriptionsSlot;
 // Answers that never come (the native side is gone) leave no more than this many lists waiting.
 constexpr int32_t kMostPendingSocialLists = 32;
 
+// Script objects are made outside the lock: making one may take the script
+// runtime's own locks, and a class constructor holding those takes this one.
 template<class ArrayType>
 void SocialBeginList(SocialListSlot& slot, Ref<ArrayType>& current, int32_t size)
 {
+    Ref<ArrayType> fresh = ArrayType::New(size);
+    // Room for every list that may wait and the one added: Add never grows it under the lock.
+    Ref<SocialPendingLists> freshPending = Durnex::New<SocialPendingLists>(kMostPendingSocialLists + 1);
     bool dropped = false;
     {
         std::lock_guard<std::mutex> lock(s_SocialListsLock);
         if (slot.filled && !slot.answered && current.Get() != nullptr)
         {
             if (slot.pending.Get() == nullptr)
-                slot.pending = Durnex::New<SocialPendingLists>();
+                slot.pending = freshPending;
             if (slot.pending->get_Count() >= kMostPendingSocialLists)
             {
                 slot.pending->RemoveAt(0);
@@ -106,7 +111,7 @@ void SocialBeginList(SocialListSlot& slot, Ref<ArrayType>& current, int32_t size
         }
         // A list with nothing stored yet and of the length asked for stays.
         if (slot.filled || slot.answered || current.Get() == nullptr || Durnex::ArrayLength(current.Get()) != size)
-            current = ArrayType::New(size);
+            current = fresh;
         slot.filled = false;
         slot.answered = false;
     }
@@ -115,24 +120,37 @@ void SocialBeginList(SocialListSlot& slot, Ref<ArrayType>& current, int32_t size
 }
 
 // Before an entry is stored: a list an answer handed out is copied first
-// (true when it was; the entries themselves are still shared).
+// (true when it was; the entries themselves are still shared). The copy is
+// made outside the lock (see SocialBeginList), so the list is looked at again
+// once it is made.
 template<class ArrayType>
 bool SocialWritableList(SocialListSlot& slot, Ref<ArrayType>& current)
 {
-    std::lock_guard<std::mutex> lock(s_SocialListsLock);
-    bool copied = false;
-    if (slot.answered && current.Get() != nullptr)
+    for (;;)
     {
-        const int32_t length = Durnex::ArrayLength(current.Get());
+        Ref<ArrayType> handedOut;
+        {
+            std::lock_guard<std::mutex> lock(s_SocialListsLock);
+            if (!slot.answered || current.Get() == nullptr)
+            {
+                slot.answered = false;
+                slot.filled = true;
+                return false;
+            }
+            handedOut = current;
+        }
+        const int32_t length = Durnex::ArrayLength(handedOut.Get());
         Ref<ArrayType> copy = ArrayType::New(length);
+        std::lock_guard<std::mutex> lock(s_SocialListsLock);
+        if (!slot.answered || current.Get() != handedOut.Get())
+            continue; // changed meanwhile: looked at again
         for (int32_t i = 0; i < length; ++i)
             copy->Data()[i] = current->Data()[i];
         current = copy;
-        copied = true;
+        slot.answered = false;
+        slot.filled = true;
+        return true;
     }
-    slot.answered = false;
-    slot.filled = true;
-    return copied;
 }
 
 // The list an answer hands to the scripts.
