@@ -112,7 +112,12 @@ void Collider2D::AwakeAfterLoad(AwakeMode mode)
 {
     m_BuiltWhileAwaking = false;
     m_Awaking = true;
+    // Joining the update lists builds the shapes, and a refused shape logs:
+    // a handler of that log may destroy this collider.
+    const ObjectLifeCheck self(*this);
     Super::AwakeAfterLoad(mode);
+    if (!self.IsAlive())
+        return;
     m_Awaking = false;
     if (!IsGameObjectActive())
         return;

@@ -2,6 +2,7 @@
 #include <utility>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/ContactReceivers2D.h"
 #include "Runtime/Physics2D/FixtureCollider2D.h"
@@ -30,6 +31,38 @@ bool IsAsleep(const Rigidbody2D* rigidbody)
 {
     return rigidbody != nullptr && rigidbody->GetBody() != nullptr && !rigidbody->GetBody()->IsAwake();
 }
+
+// The rigid bodies and colliders a record names, checked between its
+// receivers: a handler may destroy any of them, and no message may name a
+// destroyed one. Costs nothing to ask while no object went.
+class RecordPartsLifeCheck
+{
+public:
+    explicit RecordPartsLifeCheck(const ContactPair2D& record)
+        : m_Parts{record.rigidbodyA, record.colliderA, record.rigidbodyB, record.colliderB},
+          m_Withdrawals(CountObjectWithdrawals())
+    {
+        for (int i = 0; i < 4; ++i)
+            m_IDs[i] = m_Parts[i] != nullptr ? m_Parts[i]->GetInstanceID() : 0;
+    }
+
+    bool AreAllAlive() const
+    {
+        if (CountObjectWithdrawals() == m_Withdrawals)
+            return true;
+        for (int i = 0; i < 4; ++i)
+        {
+            if (m_Parts[i] != nullptr && FindLiveObject(m_IDs[i]) != m_Parts[i])
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const Object* m_Parts[4];
+    InstanceID m_IDs[4];
+    uint64_t m_Withdrawals;
+};
 
 const MessageIdentifier& MessageFor(int32_t state, bool trigger)
 {
@@ -431,17 +464,21 @@ void CollisionListener2D::ReportContacts()
     m_LastQueuedCount = m_Queue.size();
     const uint32_t gainedBefore = contact_receivers_2d::GainedCount();
     size_t passed = 0;
+    // A report a handler dropped before its turn (a part of its pair
+    // destroyed, disabled or rebuilt) is not delivered at all: its parts may
+    // be gone, and what it reported no longer holds.
     for (size_t i = 0; i <= m_Queue.size(); ++i)
     {
         for (; passed < m_Passed.size() && m_Passed[passed].before <= i; ++passed)
         {
-            if (contact_receivers_2d::GainedCount() == gainedBefore)
+            if (contact_receivers_2d::GainedCount() == gainedBefore ||
+                m_Passed[passed].state == ContactPair2D::kDropped)
                 continue;
             ContactPair2D copy = *m_Passed[passed].record;
             copy.state = m_Passed[passed].state;
             Deliver(copy, m_Passed[passed].state);
         }
-        if (i < m_Queue.size())
+        if (i < m_Queue.size() && m_Queue[i].state != ContactPair2D::kDropped)
             Deliver(m_Queue[i], m_Queue[i].state);
     }
     // Emptied, their storage kept for the next step's reports.
@@ -456,9 +493,14 @@ void CollisionListener2D::Deliver(ContactPair2D& record, const int32_t& state)
     const MessageIdentifier& message = MessageFor(queuedState, trigger);
     const Physics2DSettings* settings = Physics2DSettings::Get();
     const bool changeStops = settings != nullptr && settings->GetChangeStopsCallbacks();
+    const RecordPartsLifeCheck parts(record);
 
     for (int receiver = 0; receiver < 4; ++receiver)
     {
+        // A handler destroyed a part of the pair: whatever the setting, the
+        // rest are not served, as their message would name it.
+        if (receiver > 0 && !parts.AreAllAlive())
+            return;
         const bool sideA = receiver < 2;
         Rigidbody2D* rigidbody = sideA ? record.rigidbodyA : record.rigidbodyB;
         Component* target = nullptr;

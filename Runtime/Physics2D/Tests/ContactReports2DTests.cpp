@@ -754,3 +754,133 @@ TEST_F(ContactReportTest, AOnePointContactsRecordHasNoSecondPointBesideATwoPoint
     }
     EXPECT_GE(stays, 10);
 }
+
+// A handler may destroy a game object of the pair it is served, its own or
+// the other side's: whatever the setting says, no receiver is served after
+// that with a message naming the destroyed rigid body or collider, and the
+// step goes on.
+TEST_F(ContactReportTest, AHandlerDestroyingAGameObjectOfThePairServesNobodyAfterItWithTheDestroyedParts)
+{
+    const struct
+    {
+        const char* name;
+        bool trigger;
+        bool destroyOwn;
+        bool stops;
+    } cases[] = {
+        {"collision, the other side", false, false, false},
+        {"collision, its own side", false, true, false},
+        {"trigger, the other side", true, false, false},
+        {"trigger, its own side", true, true, false},
+        {"collision, the other side, changes stop callbacks", false, false, true},
+        {"trigger, its own side, changes stop callbacks", true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Settings->SetChangeStopsCallbacks(c.stops);
+        GameObject* ground = &MakeGround();
+        m_Edge->SetIsTrigger(c.trigger);
+        GameObject* crate = &MakeCrate(Vector3f(0.0f, 0.6f, 0.0f));
+        ContactRecorder2D* recorders[2] = {m_GroundRecorder, m_CrateRecorder};
+        GameObject** objects[2] = {&ground, &crate};
+        int destroyer = -1;
+        size_t survivorSeenBefore = 0;
+        for (int side = 0; side < 2; ++side)
+        {
+            recorders[side]->onMessage = [&, side](ContactRecorder2D&, const ContactRecorder2D::Received&) {
+                if (destroyer >= 0)
+                    return;
+                destroyer = side;
+                const int doomed = c.destroyOwn ? side : 1 - side;
+                survivorSeenBefore = recorders[1 - doomed]->received.size();
+                GameObject*& object = *objects[doomed];
+                DestroyGameObjectHierarchyImmediate(*object);
+                object = nullptr;
+            };
+        }
+        StepUntil([&] { return destroyer >= 0; }, 20);
+        ASSERT_GE(destroyer, 0) << "the pair was reported";
+        const int survivor = c.destroyOwn ? 1 - destroyer : destroyer;
+        EXPECT_EQ(recorders[survivor]->received.size(), survivorSeenBefore) << "nobody served after the destruction";
+        Step();
+        EXPECT_EQ(recorders[survivor]->received.size(), survivorSeenBefore) << "the pair is gone";
+
+        for (GameObject** object : objects)
+        {
+            if (*object != nullptr)
+                DestroyGameObjectHierarchyImmediate(**object);
+        }
+    }
+}
+
+// Two crates land on the ground in the same step; the handler of the pair
+// served first disables the other crate's box or destroys that crate, whose
+// report comes later: that report is delivered to nobody, whatever the
+// setting (its parts may be gone, and a disabled box has no shapes to
+// report), rather than as a stay that no enter came before. The ground hears
+// of the surviving crate only.
+TEST_F(ContactReportTest, AReportWhosePairAHandlerDroppedBeforeItsTurnIsNotDelivered)
+{
+    const struct
+    {
+        const char* name;
+        bool destroy;
+        bool stops;
+    } cases[] = {
+        {"disabled", false, false},
+        {"disabled, changes stop callbacks", false, true},
+        {"destroyed", true, false},
+        {"destroyed, changes stop callbacks", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Settings->SetChangeStopsCallbacks(c.stops);
+        GameObject& ground = MakeGround();
+        GameObject* crates[2] = {&MakeCrate(Vector3f(-2.0f, 0.52f, 0.0f), "Left"), nullptr};
+        BoxCollider2D* boxes[2] = {m_CrateBox, nullptr};
+        ContactRecorder2D* recorders[2] = {m_CrateRecorder, nullptr};
+        crates[1] = &MakeCrate(Vector3f(2.0f, 0.52f, 0.0f), "Right");
+        boxes[1] = m_CrateBox;
+        recorders[1] = m_CrateRecorder;
+        int first = -1;
+        for (int side = 0; side < 2; ++side)
+        {
+            recorders[side]->onMessage = [&, side](ContactRecorder2D&, const ContactRecorder2D::Received&) {
+                if (first >= 0)
+                    return;
+                first = side;
+                if (!c.destroy)
+                {
+                    boxes[1 - side]->SetEnabled(false);
+                    return;
+                }
+                DestroyGameObjectHierarchyImmediate(*crates[1 - side]);
+                crates[1 - side] = nullptr;
+            };
+        }
+        Step();
+        ASSERT_GE(first, 0) << "both crates touch the ground at once";
+        const BoxCollider2D* survivor = boxes[first];
+        ASSERT_FALSE(m_GroundRecorder->received.empty());
+        for (const ContactRecorder2D::Received& r : m_GroundRecorder->received)
+        {
+            EXPECT_TRUE(r.record.colliderA == survivor || r.record.colliderB == survivor) << r.message;
+        }
+        EXPECT_EQ(m_GroundRecorder->Count("OnCollisionEnter2D"), 1);
+        if (!c.destroy)
+        {
+            EXPECT_TRUE(recorders[1 - first]->received.empty()) << recorders[1 - first]->received[0].message;
+        }
+        Step();
+        EXPECT_EQ(m_GroundRecorder->Count("OnCollisionStay2D"), 1);
+
+        for (GameObject* crate : crates)
+        {
+            if (crate != nullptr)
+                DestroyGameObjectHierarchyImmediate(*crate);
+        }
+        DestroyGameObjectHierarchyImmediate(ground);
+    }
+}

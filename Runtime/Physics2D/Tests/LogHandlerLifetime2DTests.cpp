@@ -522,3 +522,58 @@ TEST_F(LogHandlerLifetime2DTest, AHandlerOfALostInertiasErrorMayDestroyTheCollid
         EXPECT_EQ(World().GetBodyCount(), 1);
     }
 }
+
+// A collider added to a game object far from the origin is refused on the
+// ground body with an error while it wakes; the handler of that error takes
+// away the collider being added, or its whole game object, and adding it
+// touches it no more.
+TEST_F(LogHandlerLifetime2DTest, AHandlerOfAnAddedCollidersRefusalMayDestroyTheColliderBeingAdded)
+{
+    const struct
+    {
+        const char* name;
+        ClassID colliderClass;
+        bool wholeObject;
+    } cases[] = {
+        {"a box, destroyed itself", BoxCollider2D::kClassID, false},
+        {"a circle, destroyed itself", CircleCollider2D::kClassID, false},
+        {"an edge, with its game object", EdgeCollider2D::kClassID, true},
+        {"a box, with its game object", BoxCollider2D::kClassID, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& far = MakeGameObject("FarAdded");
+        TransformOf(far).SetPosition(Vector3f(2000000.0f, 0, 0));
+        const InstanceID farId = far.GetInstanceID();
+        InstanceID destroyedId = 0;
+        log_handler_lifetime_2d::g_ErrorsSeen = 0;
+        log_handler_lifetime_2d::g_OnFirstError = [&far, &destroyedId, &c] {
+            if (c.wholeObject)
+            {
+                destroyedId = far.GetInstanceID();
+                DestroyGameObjectHierarchyImmediate(far);
+                return;
+            }
+            const std::vector<Collider2D*> colliders = log_handler_lifetime_2d::ComponentsOf<Collider2D>(far);
+            ASSERT_EQ(colliders.size(), 1u);
+            destroyedId = colliders[0]->GetInstanceID();
+            DestroyObjectImmediate(colliders[0]);
+        };
+
+        {
+            const TestSupport::LogCapture log;
+            std::string error;
+            EXPECT_EQ(::AddComponent(far, c.colliderClass, nullptr, &error), nullptr);
+            EXPECT_EQ(log.Errors().size(), 1u);
+        }
+        EXPECT_EQ(log_handler_lifetime_2d::g_ErrorsSeen, 1);
+        ASSERT_NE(destroyedId, 0);
+        EXPECT_EQ(FindLiveObject(destroyedId), nullptr);
+        EXPECT_EQ(Physics2DModule::GetGroundBody()->GetFixtureList(), nullptr);
+        Step();
+
+        if (FindLiveObject(farId) != nullptr)
+            DestroyGameObjectHierarchyImmediate(far);
+    }
+}
