@@ -56,16 +56,20 @@ bool UIScreen::ConfigureMainScreen(const std::string& value)
 
 void UIScreen::ConfigureMainScreenFromArguments(int argc, const char* const* argv)
 {
+    // Every "-screen" value in order, like every other repeated switch: a bad
+    // one is reported and leaves the screen as it was, so the last usable one
+    // wins. A "-screen" right after another is the next switch, not a value.
     for (int i = 0; i + 1 < argc; ++i)
     {
-        if (argv[i] != nullptr && std::strcmp(argv[i], "-screen") == 0 && argv[i + 1] != nullptr)
-        {
-            if (!ConfigureMainScreen(argv[i + 1]))
-                std::fprintf(stderr, "Ignoring screen \"%s\": expected WIDTHxHEIGHT@SCALE\n", argv[i + 1]);
-            else
-                s_MainScreenKeepsItsShape = true;
-            return;
-        }
+        if (argv[i] == nullptr || std::strcmp(argv[i], "-screen") != 0 || argv[i + 1] == nullptr)
+            continue;
+        if (std::strcmp(argv[i + 1], "-screen") == 0)
+            continue;
+        if (!ConfigureMainScreen(argv[i + 1]))
+            std::fprintf(stderr, "Ignoring screen \"%s\": expected WIDTHxHEIGHT@SCALE\n", argv[i + 1]);
+        else
+            s_MainScreenKeepsItsShape = true;
+        ++i;
     }
 }
 

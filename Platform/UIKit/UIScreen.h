@@ -35,7 +35,8 @@ public:
     // From a "-screen WxH@S" value (pixels and scale); false leaves the main
     // screen as it was.
     static bool ConfigureMainScreen(const std::string& value);
-    // The same from the process arguments' "-screen" option, when present.
+    // The same from the process arguments' "-screen" options, each in order:
+    // a bad value is reported and ignored, so the last usable one wins.
     // Such a screen keeps the shape it was given: the interface shows every
     // orientation in it as it is, like a window of that size, where a device's
     // screen lays its views out anew when the interface turns between

@@ -97,6 +97,26 @@ int PolygonColliderBase2D::DecomposePaths(const OutlinePaths& paths, const Matri
     return static_cast<int>(shapes.size() - first);
 }
 
+void PolygonColliderBase2D::ReportPathOutOfReach(const OutlinePaths& paths, const Matrix4x4f& matrix)
+{
+    // Only the reach is reported, the way a box or circle reports it; other
+    // bad paths still leave the collider without a shape silently.
+    for (const OutlinePath& path : paths)
+    {
+        if (path.size() < 3)
+            continue;
+        for (const Vector2f& point : path)
+        {
+            const b2Vec2 placed(matrix[12] + point.x * matrix[0] + point.y * matrix[4],
+                                matrix[13] + point.x * matrix[1] + point.y * matrix[5]);
+            if (!std::isfinite(placed.x) || !std::isfinite(placed.y))
+                continue;
+            if (!CheckGeometryInReach(&placed, 1, "a polygon point"))
+                return;
+        }
+    }
+}
+
 void PolygonColliderBase2D::CreateShapes(const Rigidbody2D* ignore)
 {
     if (!IsGameObjectActive())
@@ -112,7 +132,10 @@ void PolygonColliderBase2D::CreateShapes(const Rigidbody2D* ignore)
     DynamicArray<b2PolygonShape> pieces(kMemTempAlloc);
     const int count = DecomposePaths(paths, matrix, pieces);
     if (count == 0)
+    {
+        ReportPathOutOfReach(paths, matrix);
         return;
+    }
     DynamicArray<const b2Shape*> shapes(kMemTempAlloc);
     shapes.Reserve(static_cast<size_t>(count));
     for (const b2PolygonShape& piece : pieces)

@@ -39,4 +39,7 @@ public:
     // each closer than 0.005 to the one kept before it dropped; 0 when any
     // point is not finite or lies farther than 1,000,000 from the origin.
     static int TransformPath(const OutlinePath& path, const Matrix4x4f& matrix, Vector2f* out);
+    // Logs, once per refusal, the first point of `paths` through `matrix` out
+    // of the library's reach, for a collider left without a shape.
+    void ReportPathOutOfReach(const OutlinePaths& paths, const Matrix4x4f& matrix);
 };

@@ -140,6 +140,48 @@ TEST(UIScreenTest, AScreenSidePastTheLimitIsRefusedHoweverLargeItIs)
     UIScreen::ResetScreens();
 }
 
+// A repeated "-screen" is read like every other repeated switch: each value in
+// order, a bad one reported and leaving the screen as it was, the last usable
+// one winning.
+TEST(UIScreenTest, EveryScreenArgumentIsAppliedInOrderAndTheLastUsableOneWins)
+{
+    const struct
+    {
+        std::vector<const char*> arguments;
+        double pixelWidth;
+        double pixelHeight;
+        bool keepsShape;
+        const char* reported; // a bad value named on stderr, or nullptr
+    } cases[] = {
+        {{"player", "-screen", "1536x2048@2", "-screen", "800x600@1"}, 800.0, 600.0, true, nullptr},
+        {{"player", "-screen", "800x600@1", "-screen", "junk"}, 800.0, 600.0, true, "\"junk\""},
+        {{"player", "-screen", "junk", "-screen", "800x600@1"}, 800.0, 600.0, true, "\"junk\""},
+        {{"player", "-screen", "-screen", "800x600@1"}, 800.0, 600.0, true, nullptr},
+        {{"player", "-screen", "0x0@1"}, 640.0, 1136.0, false, "\"0x0@1\""},
+        {{"player", "-headless", "-screen"}, 640.0, 1136.0, false, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        UIScreen::ResetScreens();
+        testing::internal::CaptureStderr();
+        UIScreen::ConfigureMainScreenFromArguments(static_cast<int>(c.arguments.size()), c.arguments.data());
+        const std::string reported = testing::internal::GetCapturedStderr();
+        const std::string name = std::string(c.arguments.back()) + " after " + c.arguments[c.arguments.size() - 2];
+        EXPECT_EQ(UIScreen::MainScreen()->PixelWidth(), c.pixelWidth) << name;
+        EXPECT_EQ(UIScreen::MainScreen()->PixelHeight(), c.pixelHeight) << name;
+        EXPECT_EQ(UIScreen::MainScreenKeepsItsShape(), c.keepsShape) << name;
+        if (c.reported != nullptr)
+        {
+            EXPECT_NE(reported.find(c.reported), std::string::npos) << name << ": " << reported;
+        }
+        else
+        {
+            EXPECT_TRUE(reported.empty()) << name << ": " << reported;
+        }
+    }
+    UIScreen::ResetScreens();
+}
+
 TEST(UIScreenTest, TheMainScreenComesFromTheCommandLineAndScreensComeAndGo)
 {
     UIScreen::ResetScreens();

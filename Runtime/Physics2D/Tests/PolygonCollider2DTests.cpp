@@ -141,9 +141,12 @@ TEST_F(PolygonColliderTest, BadPathsAreLeftOutSilentlyAndAShortFirstPathBlocksTh
         const char* what;
         std::vector<OutlinePath> paths;
         double area;
+        // Out of the library's reach with nothing left: one error, as a box
+        // or circle there reports.
+        size_t errors = 0;
     } cases[] = {
         {"a NaN point", {Path({{0, 0}, {1, nan}, {1, 1}, {0, 1}})}, 0.0},
-        {"a point 2,000,000 away", {Path({{0, 0}, {2000000, 0}, {1, 1}})}, 0.0},
+        {"a point 2,000,000 away", {Path({{0, 0}, {2000000, 0}, {1, 1}})}, 0.0, 1},
         {"a NaN path next to a good one", {Square(5, 5, 1), Path({{0, 0}, {nan, 0}, {1, 1}})}, 1.0},
         {"a far path next to a good one", {Square(5, 5, 1), Path({{0, 0}, {0, -2000000}, {1, 1}})}, 1.0},
         {"a first path of 2 points", {Path({{0, 0}, {1, 0}}), tenPoints}, 0.0},
@@ -161,8 +164,53 @@ TEST_F(PolygonColliderTest, BadPathsAreLeftOutSilentlyAndAShortFirstPathBlocksTh
             collider.SetPath(static_cast<int>(i), c.paths[i]);
         EXPECT_EQ(collider.GetFixtures().Empty(), c.area == 0.0) << c.what;
         EXPECT_NEAR(FixtureArea(collider), c.area, 1e-3) << c.what;
-        EXPECT_TRUE(log.Entries().empty()) << c.what << ": nothing is reported";
+        EXPECT_EQ(log.Entries().size(), c.errors) << c.what;
+        EXPECT_EQ(log.Errors().size(), c.errors) << c.what;
     }
+}
+
+// A collider placed out of the library's reach has no shape and says so once,
+// whatever its kind; a polygon is no exception.
+TEST_F(PolygonColliderTest, EveryKindOutOfReachLogsOneErrorAndHasNoShape)
+{
+    const struct
+    {
+        const char* kind;
+        Collider2D& (*add)(GameObject&);
+    } kinds[] = {
+        {"box", [](GameObject& g) -> Collider2D& { return AddCollider<BoxCollider2D>(g); }},
+        {"circle", [](GameObject& g) -> Collider2D& { return AddCollider<CircleCollider2D>(g); }},
+        {"polygon", [](GameObject& g) -> Collider2D& { return AddCollider<PolygonCollider2D>(g); }},
+    };
+    for (const auto& k : kinds)
+    {
+        const std::string name = std::string("FarAway_") + k.kind;
+        GameObject& far = MakeGameObject(name.c_str());
+        TransformOf(far).SetPosition(Vector3f(2000000.0f, 0.0f, 0.0f));
+        const TestSupport::LogCapture log;
+        Collider2D& collider = k.add(far);
+        for (int i = 0; i < 3; ++i)
+            Step();
+        EXPECT_TRUE(collider.GetFixtures().Empty()) << k.kind;
+        ASSERT_EQ(log.Errors().size(), 1u) << k.kind;
+        EXPECT_NE(log.Errors()[0].find("farther than 1e+06 from its body"), std::string::npos) << log.Errors()[0];
+        EXPECT_NE(log.Errors()[0].find(far.GetName()), std::string::npos) << log.Errors()[0];
+        far.SetActive(false);
+    }
+
+    // Rebuilding a refused polygon does not repeat the error; once it has
+    // been built, a new refusal is reported again.
+    GameObject& far = MakeGameObject("FarAwayRebuilt");
+    TransformOf(far).SetPosition(Vector3f(2000000.0f, 0.0f, 0.0f));
+    const TestSupport::LogCapture log;
+    PolygonCollider2D& collider = AddCollider<PolygonCollider2D>(far);
+    SetPaths(collider, {Square(0, 0, 1)});
+    EXPECT_EQ(log.Errors().size(), 1u);
+    SetPaths(collider, {Square(-2000000, 0, 1)});
+    EXPECT_NEAR(FixtureArea(collider), 1.0, 1e-3) << "brought back within reach";
+    SetPaths(collider, {Square(0, 0, 1)});
+    EXPECT_TRUE(collider.GetFixtures().Empty());
+    EXPECT_EQ(log.Errors().size(), 2u);
 }
 
 TEST_F(PolygonColliderTest, PathsAreBroughtIntoTheBodysFrame)
