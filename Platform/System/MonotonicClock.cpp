@@ -3,6 +3,21 @@
 #include <ctime>
 #include "Platform/System/PlatformSystem.h"
 
+namespace
+{
+constexpr int64_t kSharedReadingStep = 1000000;
+
+std::atomic<uint64_t> s_NextClockSerial{1};
+
+// The last good reading this thread made, of the clock with that serial.
+struct ThreadReading
+{
+    uint64_t clockSerial;
+    int64_t elapsed;
+};
+constinit thread_local ThreadReading t_LastReading{0, 0};
+} // namespace
+
 double MonotonicClock::Seconds()
 {
     if (!m_HasOrigin.load(std::memory_order_acquire))
@@ -14,6 +29,7 @@ double MonotonicClock::Seconds()
         if (!m_HasOrigin.load(std::memory_order_relaxed) && m_Source(origin))
         {
             m_Origin = origin;
+            m_Serial = s_NextClockSerial.fetch_add(1, std::memory_order_relaxed);
             m_HasOrigin.store(true, std::memory_order_release);
         }
     }
@@ -24,13 +40,17 @@ double MonotonicClock::Seconds()
         // last good reading keeps the clock from going backwards.
         if (!m_FailureReported.exchange(true))
             std::fprintf(stderr, "MonotonicClock: the monotonic clock could not be read; its last reading stands\n");
-        return static_cast<double>(m_LastElapsed.load()) * 1e-9;
+        int64_t last = m_SharedElapsed.load(std::memory_order_relaxed);
+        if (m_HasOrigin.load(std::memory_order_acquire) && t_LastReading.clockSerial == m_Serial && t_LastReading.elapsed > last)
+            last = t_LastReading.elapsed;
+        return static_cast<double>(last) * 1e-9;
     }
     // The difference is taken in integers so long uptimes keep nanosecond
     // precision.
     const int64_t elapsed = now - m_Origin;
-    int64_t last = m_LastElapsed.load();
-    while (last < elapsed && !m_LastElapsed.compare_exchange_weak(last, elapsed))
+    t_LastReading = ThreadReading{m_Serial, elapsed};
+    int64_t shared = m_SharedElapsed.load(std::memory_order_relaxed);
+    while (elapsed - shared >= kSharedReadingStep && !m_SharedElapsed.compare_exchange_weak(shared, elapsed))
     {
     }
     return static_cast<double>(elapsed) * 1e-9;

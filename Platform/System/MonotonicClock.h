@@ -9,7 +9,8 @@
 // build one on a source they drive.
 //
 // A reading the source cannot give does not break the clock: it answers the
-// last good reading again (0 before the first), and says so once on stderr.
+// calling thread's last good reading again (or, later than that, a recent one
+// of another thread; 0 before the first), and says so once on stderr.
 class MonotonicClock
 {
 public:
@@ -28,8 +29,15 @@ private:
     std::mutex m_OriginMutex;
     std::atomic<bool> m_HasOrigin{false};
     int64_t m_Origin = 0;
-    // Nanoseconds since the origin of the latest good reading any thread made.
-    std::atomic<int64_t> m_LastElapsed{0};
+    // Names this clock in the calling thread's note of its own last reading;
+    // given out with the origin, never reused.
+    uint64_t m_Serial = 0;
+    // Nanoseconds since the origin of a recent good reading of any thread,
+    // at most kSharedReadingStep behind the latest. Written only when it
+    // falls that far behind: threads that read the clock all the time (a
+    // polling wait beside a budgeted step) would otherwise pass its cache
+    // line between their processors at every reading.
+    std::atomic<int64_t> m_SharedElapsed{0};
     std::atomic<bool> m_FailureReported{false};
 };
 

@@ -87,6 +87,50 @@ TEST(MonotonicClock, KeepsItsLastReadingWhileTheSourceFails)
     EXPECT_DOUBLE_EQ(clock.Seconds(), 0.4);
 }
 
+TEST(MonotonicClock, AFailedReadingAnswersNoLessThanTheThreadsOwnLastOrAnothersLater)
+{
+    s_SourceNanoseconds = 9000000000;
+    s_SourceReadable = true;
+    MonotonicClock clock(&ReadTestSource);
+    clock.Seconds();
+    // Readings a few microseconds apart, as a polling loop makes them.
+    s_SourceNanoseconds = 9000000000 + 250000000;
+    clock.Seconds();
+    s_SourceNanoseconds = 9000000000 + 250004000;
+    EXPECT_DOUBLE_EQ(clock.Seconds(), 0.250004);
+    s_SourceReadable = false;
+    EXPECT_DOUBLE_EQ(clock.Seconds(), 0.250004);
+
+    // A later reading on another thread is answered to this one too.
+    s_SourceReadable = true;
+    s_SourceNanoseconds = 9000000000 + 400000000;
+    double onOther = 0.0;
+    std::thread([&] { onOther = clock.Seconds(); }).join();
+    EXPECT_DOUBLE_EQ(onOther, 0.4);
+    s_SourceReadable = false;
+    EXPECT_DOUBLE_EQ(clock.Seconds(), 0.4);
+    s_SourceReadable = true;
+}
+
+TEST(MonotonicClock, AThreadsReadingOfOneClockIsNotAnsweredForAnother)
+{
+    s_SourceReadable = true;
+    s_SourceNanoseconds = 1000000000;
+    {
+        MonotonicClock first(&ReadTestSource);
+        first.Seconds();
+        s_SourceNanoseconds = 1000000000 + 600000000;
+        EXPECT_DOUBLE_EQ(first.Seconds(), 0.6);
+    }
+    // A new clock, perhaps at the same address, whose origin another thread
+    // read: this thread has read nothing of it.
+    MonotonicClock second(&ReadTestSource);
+    std::thread([&] { second.Seconds(); }).join();
+    s_SourceReadable = false;
+    EXPECT_EQ(second.Seconds(), 0.0);
+    s_SourceReadable = true;
+}
+
 TEST(MonotonicClock, TakesItsOriginFromTheFirstGoodReading)
 {
     s_SourceReadable = false;

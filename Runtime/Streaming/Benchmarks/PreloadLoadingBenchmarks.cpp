@@ -61,7 +61,7 @@
 // read counts as the read's. The read runs on the loading thread's
 // processor and the rest, like the main thread's load, on the main thread's:
 // a read share well above its usual level (about 0.85) while the integrate
-// share stays at its own (about 0.25) says the loading thread's processor was
+// share stays at its own (about 0.35) says the loading thread's processor was
 // the slower or the busier one in that run.
 //
 // The frame-by-frame and must-complete loads also report
@@ -71,8 +71,11 @@
 // the memory of the objects the main thread freed, the allocator's free lists
 // through them included, and on a virtual machine that trip is not fixed:
 // the same binary on the same pair of processors has run at a round trip of
-// about 100 ns and at about 450 ns within minutes, and its ratios and read
-// share follow it (frame by frame about 1.3 against about 1.45).
+// about 100 ns and at about 450 ns within minutes, and its ratios and shares
+// follow it (frame by frame about 1.15 against about 1.25). Anything both
+// threads write while the main thread integrates (a clock reading that
+// stored into shared state cost about 0.1 of the ratio at the longer trip)
+// shows in the integrate share.
 
 namespace
 {
