@@ -231,6 +231,9 @@ void ParticleSystem::Play(bool allowPrewarm)
 {
     if (!IsActiveInHierarchy())
         return;
+    // Code may have written the settings since the last read: the restart
+    // takes the start delay and a prewarm the cycle length.
+    m_Settings.Validate();
     ParticleSystemPlayState& state = m_PlayState;
     if (state.subEmitterOnly)
     {

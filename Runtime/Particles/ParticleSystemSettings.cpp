@@ -1,10 +1,15 @@
 #include "Runtime/Particles/ParticleSystemSettings.h"
-#include <algorithm>
 
 void ParticleSystemSettings::Validate()
 {
-    // Comparisons a NaN fails fall to the lower bound.
-    lengthInSec = lengthInSec >= 0.1F ? std::min(lengthInSec, 100000.0F) : 0.1F;
-    startDelay = startDelay >= 0.0F ? startDelay : 0.0F;
-    speed = speed >= 0.0F ? speed : 0.0F;
+    // Comparisons a NaN fails fall to the lower bound. A value in range is
+    // left as it is, not stored again: this runs before every update too.
+    if (!(lengthInSec >= 0.1F))
+        lengthInSec = 0.1F;
+    else if (lengthInSec > 100000.0F)
+        lengthInSec = 100000.0F;
+    if (!(startDelay >= 0.0F))
+        startDelay = 0.0F;
+    if (!(speed >= 0.0F))
+        speed = 0.0F;
 }

@@ -20,7 +20,9 @@ struct ParticleSystemSettings
     // True: particles live in the system's local space and follow its Transform.
     bool moveWithTransform = true;
 
-    // lengthInSec into 0.1 .. 100000; negative delay and speed become 0.
+    // lengthInSec into 0.1 .. 100000; negative delay and speed become 0 (NaN
+    // takes the lower bound). Run after every transfer, and by the system
+    // before it plays or updates: code writes these fields directly.
     void Validate();
 };
 

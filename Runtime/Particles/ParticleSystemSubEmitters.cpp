@@ -44,6 +44,8 @@ size_t ParticleSystem::PrepareSubEmitterRecords()
         for (int t = 0; t < count; ++t)
         {
             ParticleSystem& target = *targets[t];
+            // The target's own update may come later in the frame than this copy.
+            target.m_Settings.Validate();
             SubEmitterRecord record;
             record.emission = target.m_EmissionModule;
             record.startLifetime = target.m_InitialModule.startLifetime.GetScalar();

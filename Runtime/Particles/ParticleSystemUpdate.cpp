@@ -52,6 +52,10 @@ float ParticleSystem::ComputeStepSize(bool fixedStep, float scaled)
 
 void ParticleSystem::PreUpdate(float delta)
 {
+    // Held to the ranges a file is clamped to whoever wrote them: a cycle
+    // length that is not a number (or not positive) would make every
+    // particle time NaN. Main thread, before this update's job.
+    m_Settings.Validate();
     ParticleSystemPlayState& state = m_PlayState;
     const Vector3f previousPosition = state.localToWorld.GetPosition();
     if (Transform* transform = GetGameObject().GetTransform())

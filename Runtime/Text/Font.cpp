@@ -510,6 +510,22 @@ bool ReplaceNegativeTexelCount(int32_t& value, int32_t replacement, const char* 
     ErrorStringObject(message, font.GetInstanceID());
     return life.IsAlive();
 }
+// A count wider than the largest texture the font may get leaves no glyph room:
+// every request would grow the texture to its limit and fail, losing every
+// glyph, and twice a count of 2^30 or more no longer fits an int. Refused like
+// a negative one, the error naming the font.
+bool ReplaceOversizedTexelCount(int32_t& value, int32_t replacement, const char* field, const Font& font)
+{
+    if (value <= Font::kMaxDynamicTextureSize)
+        return true;
+    const std::string message =
+        FormatString("%s '%s' %s is %d, more than the largest font texture (%d texels); %d is used instead.",
+                     font.GetClassName(), font.GetName(), field, value, Font::kMaxDynamicTextureSize, replacement);
+    value = replacement;
+    const ObjectLifeCheck life(font);
+    ErrorStringObject(message, font.GetInstanceID());
+    return life.IsAlive();
+}
 // Glyph metrics past a million pixels (no font texture comes near) are
 // damage: summed along a line, scaled by a rich-text size or multiplied by
 // the kerning factor they would carry the layout past the float range.
@@ -576,7 +592,9 @@ void Font::CheckConsistency()
     if (IsDynamic())
     {
         (void)(ReplaceNegativeTexelCount(m_CharacterSpacing, 1, "m_CharacterSpacing", *this) &&
-               ReplaceNegativeTexelCount(m_CharacterPadding, 0, "m_CharacterPadding", *this));
+               ReplaceOversizedTexelCount(m_CharacterSpacing, 1, "m_CharacterSpacing", *this) &&
+               ReplaceNegativeTexelCount(m_CharacterPadding, 0, "m_CharacterPadding", *this) &&
+               ReplaceOversizedTexelCount(m_CharacterPadding, 0, "m_CharacterPadding", *this));
     }
 }
 
@@ -614,10 +632,71 @@ void Font::AwakeAfterLoad(AwakeMode mode)
         RefreshAllTextMeshes();
 }
 
-void Font::InvokeTextureRebuilt()
+namespace
+{
+// A handler of the texture-rebuilt event may lay text out again and so rebuild
+// a texture itself. Told from inside it, a handler that rebuilds at every call
+// would recurse until the stack runs out: only the outermost event is raised at
+// once, and the rebuilds made by its handlers are told one after another once
+// it has returned. Main thread only.
+bool s_RaisingTextureRebuilt = false;
+std::vector<InstanceID> s_DeferredTextureRebuilt;
+// Rounds of deferred events (the fonts rebuilt by the handlers of the round
+// before, each once) before fonts whose handlers rebuild them at every event are
+// given up on: handlers that settle down (on a texture that grows, say) need a
+// few at most.
+constexpr int kMaxDeferredTextureRebuiltRounds = 16;
+
+void RaiseTextureRebuilt(Font& font)
 {
     if (s_TextureRebuiltHandler != nullptr)
-        s_TextureRebuiltHandler(*this);
+        s_TextureRebuiltHandler(font);
     else
-        CallTextureRebuiltScriptEvent(*this);
+        CallTextureRebuiltScriptEvent(font);
+}
+} // namespace
+
+void Font::InvokeTextureRebuilt()
+{
+    if (s_RaisingTextureRebuilt)
+    {
+        const InstanceID id = GetInstanceID();
+        if (std::find(s_DeferredTextureRebuilt.begin(), s_DeferredTextureRebuilt.end(), id) ==
+            s_DeferredTextureRebuilt.end())
+            s_DeferredTextureRebuilt.push_back(id);
+        return;
+    }
+    s_RaisingTextureRebuilt = true;
+    // The handlers may destroy any font, this one too: it is not touched after
+    // them, and the deferred fonts are looked up again.
+    RaiseTextureRebuilt(*this);
+    for (int round = 1; !s_DeferredTextureRebuilt.empty(); ++round)
+    {
+        std::vector<InstanceID> fonts;
+        fonts.swap(s_DeferredTextureRebuilt);
+        if (round > kMaxDeferredTextureRebuiltRounds)
+        {
+            for (const InstanceID id : fonts)
+            {
+                const Font* font = dynamic_cast<Font*>(FindLiveObject(id));
+                if (font == nullptr)
+                    continue;
+                const std::string message = FormatString(
+                    "%s '%s': the handlers of its texture-rebuilt event rebuilt the texture again each time it was "
+                    "raised, %d times in a row; the last rebuild raises no event.",
+                    font->GetClassName(), font->GetName(), kMaxDeferredTextureRebuiltRounds + 1);
+                // Still raising: a rebuild by a log handler of the error is dropped with the rest.
+                ErrorStringObject(message, id);
+                break;
+            }
+            s_DeferredTextureRebuilt.clear();
+            break;
+        }
+        for (const InstanceID id : fonts)
+        {
+            if (Font* font = dynamic_cast<Font*>(FindLiveObject(id)))
+                RaiseTextureRebuilt(*font);
+        }
+    }
+    s_RaisingTextureRebuilt = false;
 }

@@ -178,6 +178,70 @@ TEST_F(ParticleFrameTest, ASpeedTooLargeForItsStepsToUseUpTheFrameDropsTheFrameI
     }
 }
 
+TEST_F(ParticleFrameTest, SettingsWrittenInCodeStepAsTheValuesAFileWouldBeClampedTo)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        float ParticleSystemSettings::*field;
+        float written, clamped;
+    };
+    const Case cases[] = {
+        {"lengthInSec -inf", &ParticleSystemSettings::lengthInSec, -kInf, 0.1F},
+        {"lengthInSec NaN", &ParticleSystemSettings::lengthInSec, kNaN, 0.1F},
+        {"lengthInSec 0", &ParticleSystemSettings::lengthInSec, 0.0F, 0.1F},
+        {"lengthInSec +inf", &ParticleSystemSettings::lengthInSec, kInf, 100000.0F},
+        {"startDelay NaN", &ParticleSystemSettings::startDelay, kNaN, 0.0F},
+        {"startDelay -inf", &ParticleSystemSettings::startDelay, -kInf, 0.0F},
+        {"speed NaN", &ParticleSystemSettings::speed, kNaN, 0.0F},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SystemSpec spec = Rate(20.0F);
+        spec.lifetime = 1.0F;
+        spec.bursts = {{0.0F, 2}};
+        ParticleSystem& written = MakeSystem("WrittenInCode", spec);
+        ParticleSystem& twin = MakeSystem("ClampedTwin", spec);
+        written.GetSettings().*c.field = c.written;
+        twin.GetSettings().*c.field = c.clamped;
+        written.Play();
+        twin.Play();
+        // Written again while playing: the next step must not take it either.
+        for (int frame = 0; frame < 6; ++frame)
+        {
+            if (frame == 3)
+                written.GetSettings().*c.field = c.written;
+            RunFrame(0.1F);
+        }
+        EXPECT_EQ(written.GetSettings().*c.field, c.clamped);
+        const ParticleSystemPlayState& state = written.GetPlayState();
+        EXPECT_TRUE(std::isfinite(state.systemTime)) << state.systemTime;
+        EXPECT_EQ(state.systemTime, twin.GetPlayState().systemTime);
+        EXPECT_EQ(state.loopCount, twin.GetPlayState().loopCount);
+        ASSERT_EQ(written.GetParticleCount(), twin.GetParticleCount());
+        if (c.field != &ParticleSystemSettings::speed)
+        {
+            // At speed 0 no time passes: nothing is emitted.
+            EXPECT_GT(twin.GetParticleCount(), 0u);
+        }
+        for (size_t i = 0; i < written.GetParticleCount(); ++i)
+        {
+            EXPECT_TRUE(std::isfinite(written.GetParticles().lifetime[i])) << "particle " << i;
+            EXPECT_EQ(written.GetParticles().lifetime[i], twin.GetParticles().lifetime[i]) << "particle " << i;
+        }
+        // A fast-forward in code takes the clamped values as well.
+        written.GetSettings().*c.field = c.written;
+        written.Simulate(true, 0.35F);
+        twin.Simulate(true, 0.35F);
+        EXPECT_EQ(written.GetSettings().*c.field, c.clamped);
+        EXPECT_EQ(written.GetPlayState().systemTime, twin.GetPlayState().systemTime);
+        EXPECT_EQ(written.GetParticleCount(), twin.GetParticleCount());
+    }
+}
+
 TEST_F(ParticleFrameTest, AStartDelayOfTwoSecondsAtHalfSecondFramesEmitsInTheFifthFrame)
 {
     SystemSpec spec;

@@ -151,6 +151,31 @@ TEST_F(SubEmitterTest, ABirthTargetEmitsOnlyWithinItsWindowOfTheParentsAge)
     }
 }
 
+// A target's settings written in code are read by its parent's update, which
+// may come before the target's own: they are held to the file's ranges there.
+TEST_F(SubEmitterTest, ATargetsSettingsWrittenInCodeAreClampedBeforeItsParentReadsThem)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ParticleSystem& parent = MakeParent(1, 3.0F);
+    ParticleSystem& target = MakeTarget(50.0F, 0.0F, 1.0F, false);
+    ParticleSystem& twinParent = MakeParent(1, 3.0F);
+    ParticleSystem& twin = MakeTarget(50.0F, 0.0F, 1.0F, false);
+    target.GetSettings().lengthInSec = nan;
+    target.GetSettings().startDelay = nan;
+    twin.GetSettings().lengthInSec = 0.1F;
+    twin.GetSettings().startDelay = 0.0F;
+    parent.GetSubModule().subEmitterBirth = &target;
+    twinParent.GetSubModule().subEmitterBirth = &twin;
+    parent.Play();
+    twinParent.Play();
+    for (int frame = 0; frame < 20; ++frame)
+        RunFrame(0.02F);
+    EXPECT_EQ(target.GetSettings().lengthInSec, 0.1F);
+    EXPECT_EQ(target.GetSettings().startDelay, 0.0F);
+    EXPECT_GT(twin.GetParticleCount(), 0u);
+    EXPECT_EQ(target.GetParticleCount(), twin.GetParticleCount());
+}
+
 TEST_F(SubEmitterTest, EachParentCarriesItsFractionsSoThatTenPerSecondComeOutAtTenPerSecond)
 {
     ParticleSystem& parent = MakeParent(4, 50.0F);

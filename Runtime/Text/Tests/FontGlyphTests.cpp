@@ -379,6 +379,126 @@ TEST_F(FontGlyphs, ARebuildDuringAnotherRebuildsTextMeshRefreshRaisesNoEventOfIt
     EXPECT_EQ(RebuildEvents()[&inner], 1) << "on its own, the inner font raises its event";
 }
 
+namespace
+{
+// A handler of the texture-rebuilt event that lays out, in a new frame, text
+// that no longer fits the texture: each of its first `rebuilding` calls
+// rebuilds the texture again.
+struct RebuildingHandler
+{
+    Font* font = nullptr;
+    int rebuilding = 0;
+    int calls = 0;
+    int depth = 0;
+    int deepest = 0;
+};
+
+RebuildingHandler& TheRebuildingHandler()
+{
+    static RebuildingHandler handler;
+    return handler;
+}
+
+void RebuildAgainOnRebuild(Font& font)
+{
+    RebuildingHandler& handler = TheRebuildingHandler();
+    ++RebuildEvents()[&font];
+    ++handler.calls;
+    handler.deepest = std::max(handler.deepest, ++handler.depth);
+    if (&font == handler.font && handler.calls <= handler.rebuilding)
+    {
+        AdvanceFontFrameCounter();
+        // Ten 60 x 60 glyphs fill more than half the texture: the other ten overflow it.
+        const std::vector<uint16_t> text = Characters(10, handler.calls % 2 != 0 ? 0x5000 : 0x4E00);
+        EXPECT_TRUE(font.RequestCharacters(text.data(), 10, 0, 0));
+    }
+    --handler.depth;
+}
+} // namespace
+
+// A rebuild made by a handler of the event is told once that handler has
+// returned, never from inside it; a handler that rebuilds the texture at every
+// call is told a bounded number of times, with one error naming the font.
+TEST_F(FontGlyphs, ARebuildByAHandlerOfTheRebuiltEventIsToldAfterItReturnsAndBounded)
+{
+    struct Case
+    {
+        int rebuilding;
+        int events;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {0, 1, {}},
+        {1, 2, {}},
+        {5, 6, {}},
+        {1000000, 17,
+         {"Font 'Restless': the handlers of its texture-rebuilt event rebuilt the texture again each time it was "
+          "raised, 17 times in a row; the last rebuild raises no event."}},
+    };
+    Stub().otherGlyph = {60, 60};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rebuilding);
+        Font& font = NewStubFont(16);
+        font.SetName("Restless");
+        TheRebuildingHandler() = RebuildingHandler{&font, c.rebuilding};
+        SetFontTextureRebuiltHandler(&RebuildAgainOnRebuild);
+        m_Log.Clear();
+        AdvanceFontFrameCounter();
+        ASSERT_TRUE(Request(font, Characters(10)));
+        AdvanceFontFrameCounter();
+        ASSERT_TRUE(Request(font, Characters(10, 0x4F00)));
+        EXPECT_EQ(RebuildEvents()[&font], c.events);
+        EXPECT_EQ(TheRebuildingHandler().deepest, 1) << "no event from inside a handler";
+        EXPECT_EQ(Errors(), c.errors);
+        EXPECT_EQ(font.GetTextureHeight(), 256u) << "each text fits on its own";
+
+        // The font goes on as before: the next rebuild is told once.
+        TheRebuildingHandler().rebuilding = 0;
+        RebuildEvents()[&font] = 0;
+        AdvanceFontFrameCounter();
+        ASSERT_TRUE(Request(font, Characters(10, 0x6000)));
+        EXPECT_EQ(RebuildEvents()[&font], 1);
+        EXPECT_TRUE(font.IsGlyphCached(0x6000, 0, 0));
+    }
+}
+
+// The handler of one font's event rebuilds another font and then destroys it:
+// the destroyed font's deferred event is not raised.
+TEST_F(FontGlyphs, AFontDestroyedBeforeItsDeferredRebuiltEventIsNotTold)
+{
+    Stub().otherGlyph = {60, 60};
+    Font& outer = NewStubFont(16);
+    Font& other = NewStubFont(16);
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &other));
+    static Font* s_Other = nullptr;
+    static InstanceID s_OtherId = 0;
+    static int s_OtherEvents = 0;
+    s_Other = &other;
+    s_OtherId = other.GetInstanceID();
+    s_OtherEvents = 0;
+    SetFontTextureRebuiltHandler([](Font& font) {
+        if (font.GetInstanceID() == s_OtherId)
+        {
+            ++s_OtherEvents;
+            return;
+        }
+        ++RebuildEvents()[&font];
+        if (s_Other == nullptr)
+            return;
+        Font* other = s_Other;
+        s_Other = nullptr;
+        const std::vector<uint16_t> text = Characters(20, 0x6000);
+        EXPECT_TRUE(other->RequestCharacters(text.data(), 20, 0, 0));
+        DestroyObjectImmediate(other);
+    });
+    ASSERT_TRUE(Request(outer, Characters(20)));
+    EXPECT_EQ(RebuildEvents()[&outer], 1);
+    EXPECT_EQ(FindLiveObject(s_OtherId), nullptr);
+    EXPECT_EQ(s_OtherEvents, 0);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(FontGlyphs, AMissingAsciiGlyphIsRenderedAgainAtEachRequest)
 {
     Stub().failing = {'Q'};

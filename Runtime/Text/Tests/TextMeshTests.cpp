@@ -387,6 +387,97 @@ TEST_F(TextMeshTest, NegativeGlyphSpacingOrPaddingOfADynamicFontReadFromAFileBec
     }
 }
 
+// Spacing or padding wider than the largest font texture leaves no glyph
+// room: every request would grow the texture to its limit and lose every
+// glyph. Such a file value is refused when read (one error naming the font and
+// the field), the default is used and the text is laid out.
+TEST_F(TextMeshTest, GlyphSpacingOrPaddingPastTheLargestFontTextureReadFromAFileBecomeTheDefaultsWithAnError)
+{
+    struct Case
+    {
+        int32_t spacing;
+        int32_t padding;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {1, 1 << 30,
+         {"Font 'Wide' m_CharacterPadding is 1073741824, more than the largest font texture (4096 texels); 0 is used "
+          "instead."}},
+        {1, std::numeric_limits<int32_t>::max(),
+         {"Font 'Wide' m_CharacterPadding is 2147483647, more than the largest font texture (4096 texels); 0 is used "
+          "instead."}},
+        {1 << 30, 0,
+         {"Font 'Wide' m_CharacterSpacing is 1073741824, more than the largest font texture (4096 texels); 1 is used "
+          "instead."}},
+        {1, 4097,
+         {"Font 'Wide' m_CharacterPadding is 4097, more than the largest font texture (4096 texels); 0 is used "
+          "instead."}},
+        {std::numeric_limits<int32_t>::max(), 1 << 30,
+         {"Font 'Wide' m_CharacterSpacing is 2147483647, more than the largest font texture (4096 texels); 1 is used "
+          "instead.",
+          "Font 'Wide' m_CharacterPadding is 1073741824, more than the largest font texture (4096 texels); 0 is used "
+          "instead."}},
+    };
+    const std::vector<char> bytes = fonttest::ReadFile(fonttest::kDejaVuSans);
+    ASSERT_FALSE(bytes.empty());
+    int fileNumber = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.spacing << " " << c.padding);
+        const std::string fileName = "wide" + std::to_string(fileNumber++);
+        const size_t firstKept = m_Objects.size();
+        {
+            SceneFileBuilder scene;
+            auto* texture = SceneFileBuilder::Make<Texture2D>();
+            scene.Keep(*texture);
+            ASSERT_TRUE(texture->InitTexture(4, 4, Alpha8, 0, 1));
+            scene.Add(*texture);
+            auto* font = SceneFileBuilder::Make<Font>();
+            scene.Keep(*font);
+            font->SetName("Wide");
+            font->SetConvertCase(Font::kDynamicFont);
+            font->SetFontSize(16);
+            font->GetFontNames().push_back("DejaVu Sans");
+            font->GetFontData().assign(bytes.begin(), bytes.end());
+            font->SetTexture(PPtr<Texture>(texture));
+            font->SetCharacterSpacing(c.spacing);
+            font->SetCharacterPadding(c.padding);
+            scene.Add(*font);
+            m_Log.Clear();
+            WriteAndLoad(scene, fileName.c_str());
+        }
+        EXPECT_EQ(Errors(), c.errors);
+        Font* loaded = nullptr;
+        for (size_t i = firstKept; i < m_Objects.size(); ++i)
+            if (auto* font = dynamic_cast<Font*>(m_Objects[i]))
+                loaded = font;
+        ASSERT_NE(loaded, nullptr);
+        const int32_t spacing = c.spacing > Font::kMaxDynamicTextureSize ? 1 : c.spacing;
+        const int32_t padding = c.padding > Font::kMaxDynamicTextureSize ? 0 : c.padding;
+        EXPECT_EQ(loaded->GetCharacterSpacing(), spacing);
+        EXPECT_EQ(loaded->GetCharacterPadding(), padding);
+
+        // The text is laid out with every glyph, nothing more logged.
+        m_Log.Clear();
+        m_Device.uploads.clear();
+        const TextLayout* layout = TextLayoutCache::Get(Text("AVAW iii"), loaded, 0, 0, false, false,
+                                                        PackedColorRGBA(255, 255, 255, 255), 0, 0.0F, 4.0F, 1.0F, 0);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(Errors(), std::vector<std::string>());
+        EXPECT_EQ(loaded->GetTextureWidth(), 256u);
+        for (const uint16_t character : {u'A', u'V', u'W', u'i'})
+        {
+            Rectf vert, uv;
+            bool flipped = false;
+            loaded->LookupGlyphQuad(character, 0, 0, vert, uv, flipped);
+            EXPECT_GT(vert.width, 2.0F * static_cast<float>(padding)) << static_cast<char>(character);
+            EXPECT_GT(uv.width, 0.0F) << static_cast<char>(character);
+            EXPECT_LT(uv.x + uv.width, 1.0F + 1e-6F) << static_cast<char>(character);
+        }
+        TextLayoutCache::Clear();
+    }
+}
+
 // A bitmap font's metrics come from its file. Finite ones far past any glyph
 // (or glyph records that are not numbers) would carry the layout past the
 // float range: they are clamped to a million pixels with one error per kind.
@@ -743,6 +834,14 @@ TEST_F(TextMeshTest, AnObjectALogHandlerDestroysAtAnErrorOfItsLoadIsNotTouchedAg
              f.GetFontNames().push_back("Arial");
              f.SetCharacterSpacing(-2);
              f.SetCharacterPadding(-1);
+         }},
+        // The first of two: the padding is not looked at.
+        {"m_CharacterSpacing is 1073741824, more than the largest font texture", kTheFont,
+         [](Font& f, TextMesh&, Texture2D&) {
+             f.SetConvertCase(Font::kDynamicFont);
+             f.GetFontNames().push_back("Arial");
+             f.SetCharacterSpacing(1 << 30);
+             f.SetCharacterPadding(1 << 30);
          }},
         {"Font does not contain font names!", kTheFont,
          [](Font& f, TextMesh&, Texture2D&) { f.SetConvertCase(Font::kDynamicFont); }},
