@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/ContactReceivers2D.h"
@@ -185,6 +186,15 @@ bool Collider2D::CheckGeometryInReach(const b2Vec2* points, int count, const cha
     if (report)
         box2d_adapter::CheckPointsInReach(points, count, this, what, true);
     return false;
+}
+
+void Collider2D::ReportGeometryRefusal(const std::string& message)
+{
+    if (m_RefusalReported)
+        return;
+    m_RefusalReported = true;
+    const char* name = GetName();
+    ErrorStringObject(message + " ('" + (name != nullptr ? name : "") + "')", GetInstanceID());
 }
 
 bool Collider2D::CanBuildFixtures() const

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Containers.h"
@@ -85,6 +86,9 @@ protected:
     // All points (in the body's frame) near enough to its origin for the
     // library; reported the same way.
     bool CheckGeometryInReach(const b2Vec2* points, int count, const char* what);
+    // Any other refusal of the geometry (`message` says what and why, the
+    // collider is named after it), reported the same way.
+    void ReportGeometryRefusal(const std::string& message);
     // Whether the collider may build now: a game object active in the hierarchy.
     bool IsGameObjectActive() const;
 

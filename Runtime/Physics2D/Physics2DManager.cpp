@@ -11,6 +11,7 @@
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/KinematicPairTracker2D.h"
+#include "Runtime/Physics2D/KinematicStepGuard2D.h"
 #include "Runtime/Physics2D/LayerSleep2D.h"
 #include "Runtime/Physics2D/Physics2DClock.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
@@ -40,6 +41,13 @@ Quaternionf TwistOf(float radians, float& cachedAngle, Quaternionf& cachedTwist)
     cachedTwist = twist;
     cachedAngle = radians;
     return twist;
+}
+
+// Kept for one step only, so one for every manager and world there is.
+KinematicStepGuard2D& StepGuard()
+{
+    static KinematicStepGuard2D guard;
+    return guard;
 }
 
 void UnlinkAll(Physics2DManager::BodyList& list)
@@ -178,7 +186,8 @@ void Physics2DManager::FixedUpdate()
         velocityIterations = settings->GetVelocityIterations();
         positionIterations = settings->GetPositionIterations();
     }
-    physics2d_module::GetKinematicTracker().Update(*world, physics2d_module::GetCollisionListener());
+    KinematicPairTracker2D& tracker = physics2d_module::GetKinematicTracker();
+    tracker.Update(*world, physics2d_module::GetCollisionListener());
     // Springs are soft constraints whose stiffness follows the bodies' pose.
     for (b2Joint* joint = world->GetJointList(); joint != nullptr; joint = joint->GetNext())
     {
@@ -189,7 +198,10 @@ void Physics2DManager::FixedUpdate()
     const Physics2DTuning& tuning = physics2d_module::GetTuning();
     LayerSleep2D& sleep = physics2d_module::GetLayerSleep();
     sleep.BeforeStep(*world, tuning, step);
+    KinematicStepGuard2D& guard = StepGuard();
+    guard.BeforeStep(*world, tracker.GetKinematicBodyCount());
     world->Step(step, velocityIterations, positionIterations);
+    guard.AfterStep();
     if (b2Body* ground = Physics2DModule::GetGroundBody())
         box2d_adapter::RestoreNonFiniteGround(*ground);
 

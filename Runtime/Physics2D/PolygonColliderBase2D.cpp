@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
 #include "Runtime/Physics2D/PolygonShapeValidation.h"
@@ -97,10 +98,11 @@ int PolygonColliderBase2D::DecomposePaths(const OutlinePaths& paths, const Matri
     return static_cast<int>(shapes.size() - first);
 }
 
-void PolygonColliderBase2D::ReportPathOutOfReach(const OutlinePaths& paths, const Matrix4x4f& matrix)
+void PolygonColliderBase2D::ReportRefusedPath(const OutlinePaths& paths, const Matrix4x4f& matrix)
 {
-    // Only the reach is reported, the way a box or circle reports it; other
-    // bad paths still leave the collider without a shape silently.
+    // The first point TransformPath refuses, reported as a box or circle
+    // reports its own. Paths that are merely degenerate still leave the
+    // collider without a shape silently, as a degenerate box does.
     for (const OutlinePath& path : paths)
     {
         if (path.size() < 3)
@@ -109,10 +111,24 @@ void PolygonColliderBase2D::ReportPathOutOfReach(const OutlinePaths& paths, cons
         {
             const b2Vec2 placed(matrix[12] + point.x * matrix[0] + point.y * matrix[4],
                                 matrix[13] + point.x * matrix[1] + point.y * matrix[5]);
-            if (!std::isfinite(placed.x) || !std::isfinite(placed.y))
-                continue;
-            if (!CheckGeometryInReach(&placed, 1, "a polygon point"))
+            const float z = matrix[14] + point.x * matrix[2] + point.y * matrix[6];
+            const char* what = "a polygon point";
+            if (!CheckFiniteGeometry(&placed, 1, what) || !CheckGeometryInReach(&placed, 1, what))
                 return;
+            if (!std::isfinite(z))
+            {
+                ReportGeometryRefusal(FormatString("A 2D collider cannot be built from a polygon point whose depth "
+                                                   "is not finite (%g, %g, %g); it has no shape",
+                                                   placed.x, placed.y, z));
+                return;
+            }
+            if (placed.x * placed.x + placed.y * placed.y + z * z > kFarthestSquared)
+            {
+                ReportGeometryRefusal(FormatString("A 2D collider cannot be built from a polygon point farther than %g "
+                                                   "from its body counting its depth (%g, %g, %g); it has no shape",
+                                                   box2d_adapter::kMaxShapeReach, placed.x, placed.y, z));
+                return;
+            }
         }
     }
 }
@@ -133,7 +149,7 @@ void PolygonColliderBase2D::CreateShapes(const Rigidbody2D* ignore)
     const int count = DecomposePaths(paths, matrix, pieces);
     if (count == 0)
     {
-        ReportPathOutOfReach(paths, matrix);
+        ReportRefusedPath(paths, matrix);
         return;
     }
     DynamicArray<const b2Shape*> shapes(kMemTempAlloc);

@@ -10,7 +10,8 @@ class b2PolygonShape;
 // the paths are brought into the body's frame and tessellated under the odd
 // winding rule (a path inside another cuts a hole) into convex pieces of at
 // most 8 corners; every piece that makes a proper polygon becomes one
-// fixture. Bad geometry is dropped silently, piece by piece.
+// fixture. Bad geometry is dropped piece by piece; a collider left without
+// any piece because a point is not finite or out of reach says so once.
 class PolygonColliderBase2D : public Collider2D
 {
     ORVEL_OBJECT_CLASS(PolygonColliderBase2D, Collider2D, 69)
@@ -39,7 +40,8 @@ public:
     // each closer than 0.005 to the one kept before it dropped; 0 when any
     // point is not finite or lies farther than 1,000,000 from the origin.
     static int TransformPath(const OutlinePath& path, const Matrix4x4f& matrix, Vector2f* out);
-    // Logs, once per refusal, the first point of `paths` through `matrix` out
-    // of the library's reach, for a collider left without a shape.
-    void ReportPathOutOfReach(const OutlinePaths& paths, const Matrix4x4f& matrix);
+    // Logs, once per refusal, the first point of `paths` through `matrix`
+    // that TransformPath refuses (not finite, or out of the library's reach
+    // with its depth counted), for a collider left without a shape.
+    void ReportRefusedPath(const OutlinePaths& paths, const Matrix4x4f& matrix);
 };

@@ -837,6 +837,64 @@ TEST_F(JointTest, AJointThatTurnsNaNLeavesTheGroundBodyInPlaceForTheStaticCollid
     EXPECT_NEAR(BodyOf(crate).GetPosition().x, 10.0f, 0.02f);
 }
 
+// A slider to the ground from a light body far out, with its limits and motor
+// at the largest values it takes, solves NaN. The library gives a kinematic
+// body no mass, so a contact with the runaway hands it 0 · NaN too: the
+// platform the game drives would stop and jump to the origin. It is put
+// back as it was before that step instead, with one error naming it, and
+// goes on at the velocity it was given.
+TEST_F(JointTest, AJointThatTurnsNaNLeavesAKinematicBodyItTouchesAsTheGameMovedIt)
+{
+    Rigidbody2D* runawayBody = nullptr;
+    GameObject& runaway = MakeBody("Runaway", Vector3f(1e8f, 0.0f, 0.0f), &runawayBody);
+    runawayBody->SetMass(0.0001f);
+    Rigidbody2D* platformBody = nullptr;
+    GameObject& platform = MakeBody("Platform", Vector3f(1e8f, 0.5f, 0.0f), &platformBody);
+    platformBody->SetIsKinematic(true);
+    BodyOf(platform).SetLinearVelocity(b2Vec2(0.0f, 1.0f));
+
+    TestSupport::LogCapture log;
+    SliderJoint2D& slider = AddJoint<SliderJoint2D>(runaway);
+    JointTranslationLimits2D limits;
+    limits.m_LowerTranslation = -1e6f;
+    limits.m_UpperTranslation = 1e6f;
+    slider.SetLimits(limits);
+    slider.SetUseLimits(true);
+    JointMotor2D motor;
+    motor.m_MotorSpeed = 1e6f;
+    motor.m_MaximumMotorForce = 1e6f;
+    slider.SetMotor(motor);
+    slider.SetUseMotor(true);
+    slider.RecreateJoint();
+    ASSERT_NE(slider.GetJoint(), nullptr);
+    ASSERT_TRUE(log.Entries().empty()) << "every value is taken";
+
+    bool blewUp = false;
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        const Vector3f before = TransformOf(platform).GetPosition();
+        Step();
+        blewUp = blewUp || !log.Errors().empty();
+        const Vector3f after = TransformOf(platform).GetPosition();
+        EXPECT_EQ(after.x, 1e8f) << "no jump to the origin";
+        EXPECT_NEAR(after.y, before.y, 0.021f);
+        EXPECT_EQ(platformBody->GetVelocity(), Vector2f(0.0f, 1.0f));
+        EXPECT_EQ(platformBody->GetAngularVelocityDegrees(), 0.0f);
+        EXPECT_TRUE(BodyIsFinite(BodyOf(platform)));
+        EXPECT_TRUE(BodyIsFinite(BodyOf(runaway)));
+    }
+    ASSERT_TRUE(blewUp) << "the slider solved NaN";
+    size_t told = 0;
+    for (const std::string& error : log.Errors())
+    {
+        if (error.find("kinematic") != std::string::npos && error.find("'Platform'") != std::string::npos)
+            ++told;
+    }
+    EXPECT_EQ(told, 1u);
+    EXPECT_EQ(log.Entries().size(), log.Errors().size());
+}
+
 // ---- Values set from code ------------------------------------------------------
 
 // Each joint setter refuses a value that is not finite with one error and

@@ -3,6 +3,7 @@
 // from the bounds, contacts across several pieces.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/Geometry.h"
@@ -130,7 +131,7 @@ TEST_F(PolygonColliderTest, APathInsideAnotherCutsAHole)
     }
 }
 
-TEST_F(PolygonColliderTest, BadPathsAreLeftOutSilentlyAndAShortFirstPathBlocksTheCollider)
+TEST_F(PolygonColliderTest, BadPathsAreLeftOutAndAShortFirstPathBlocksTheCollider)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     OutlinePath tenPoints;
@@ -141,13 +142,14 @@ TEST_F(PolygonColliderTest, BadPathsAreLeftOutSilentlyAndAShortFirstPathBlocksTh
         const char* what;
         std::vector<OutlinePath> paths;
         double area;
-        // Out of the library's reach with nothing left: one error, as a box
-        // or circle there reports.
+        // Not finite or out of the library's reach with nothing left: one
+        // error, as a box or circle reports. A collider reports a refusal
+        // once until it is built again, so each such case follows one that builds.
         size_t errors = 0;
     } cases[] = {
-        {"a NaN point", {Path({{0, 0}, {1, nan}, {1, 1}, {0, 1}})}, 0.0},
-        {"a point 2,000,000 away", {Path({{0, 0}, {2000000, 0}, {1, 1}})}, 0.0, 1},
+        {"a NaN point", {Path({{0, 0}, {1, nan}, {1, 1}, {0, 1}})}, 0.0, 1},
         {"a NaN path next to a good one", {Square(5, 5, 1), Path({{0, 0}, {nan, 0}, {1, 1}})}, 1.0},
+        {"a point 2,000,000 away", {Path({{0, 0}, {2000000, 0}, {1, 1}})}, 0.0, 1},
         {"a far path next to a good one", {Square(5, 5, 1), Path({{0, 0}, {0, -2000000}, {1, 1}})}, 1.0},
         {"a first path of 2 points", {Path({{0, 0}, {1, 0}}), tenPoints}, 0.0},
         {"a later path of 2 points", {tenPoints, Path({{0, 0}, {1, 0}})}, 45.0 * std::sin(0.6283185)},
@@ -211,6 +213,53 @@ TEST_F(PolygonColliderTest, EveryKindOutOfReachLogsOneErrorAndHasNoShape)
     SetPaths(collider, {Square(0, 0, 1)});
     EXPECT_TRUE(collider.GetFixtures().Empty());
     EXPECT_EQ(log.Errors().size(), 2u);
+}
+
+// A polygon's reach counts its points' depth (a box or circle has none), and
+// a point that is not finite refuses its whole path. A collider left without
+// any shape by either says so once, neither at each rebuild nor at each step,
+// and again only after it has been built in between.
+TEST_F(PolygonColliderTest, APolygonLeftWithoutAShapeByItsDepthOrANaNPointSaysSoOnce)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const OutlinePath nanPath = Path({{0, 0}, {1, nan}, {1, 1}});
+    const struct
+    {
+        const char* name;
+        std::function<void(GameObject&, PolygonCollider2D&)> refuse;
+        std::function<void(GameObject&, PolygonCollider2D&)> mend;
+        const char* told;
+    } cases[] = {
+        {"FarInDepth", [](GameObject& g, PolygonCollider2D&) { TransformOf(g).SetPosition(Vector3f(0, 0, 2000000)); },
+         [](GameObject& g, PolygonCollider2D&) { TransformOf(g).SetPosition(Vector3f(0, 0, 0)); },
+         "farther than 1e+06 from its body counting its depth (0, 0, 2e+06)"},
+        {"NaNPoint", [&](GameObject&, PolygonCollider2D& c) { SetPaths(c, {nanPath}); },
+         [](GameObject&, PolygonCollider2D& c) { SetPaths(c, {Square(0, 0, 1)}); },
+         "a polygon point that is not finite"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& gameObject = MakeGameObject(c.name);
+        PolygonCollider2D& collider = AddCollider<PolygonCollider2D>(gameObject);
+        SetPaths(collider, {Square(0, 0, 1)});
+        const TestSupport::LogCapture log;
+        c.refuse(gameObject, collider);
+        c.refuse(gameObject, collider);
+        for (int i = 0; i < 3; ++i)
+            Step();
+        EXPECT_TRUE(collider.GetFixtures().Empty());
+        ASSERT_EQ(log.Entries().size(), 1u);
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find(c.told), std::string::npos) << log.Errors()[0];
+        EXPECT_NE(log.Errors()[0].find(std::string("'") + c.name + "'"), std::string::npos) << log.Errors()[0];
+
+        c.mend(gameObject, collider);
+        EXPECT_NEAR(FixtureArea(collider), 1.0, 1e-3) << "built again";
+        c.refuse(gameObject, collider);
+        EXPECT_TRUE(collider.GetFixtures().Empty());
+        EXPECT_EQ(log.Errors().size(), 2u);
+    }
 }
 
 TEST_F(PolygonColliderTest, PathsAreBroughtIntoTheBodysFrame)
