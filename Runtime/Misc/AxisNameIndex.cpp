@@ -6,7 +6,7 @@ bool AxisNamed(const InputAxis& axis, std::string_view name)
     return AxisNameIndex::Named(axis, name);
 }
 
-void AxisNameIndex::Build(const std::vector<InputAxis>& axes)
+void AxisNameIndex::Build(const InputAxisList& axes)
 {
     size_t slotCount = 8;
     while (slotCount < axes.size() * 2)
@@ -37,11 +37,12 @@ void AxisNameIndex::Build(const std::vector<InputAxis>& axes)
             }
         }
     }
-    m_Axes = axes.data();
+    m_Built = true;
+    m_BuiltAtEdit = axes.EditCount();
     m_Count = axes.size();
 }
 
-int32_t AxisNameIndex::FirstAfterRebuild(const std::vector<InputAxis>& axes, std::string_view name, uint32_t hash, int32_t found)
+int32_t AxisNameIndex::FirstAfterRebuild(const InputAxisList& axes, std::string_view name, uint32_t hash, int32_t found)
 {
     if (!IsCurrent(axes))
     {
@@ -49,7 +50,7 @@ int32_t AxisNameIndex::FirstAfterRebuild(const std::vector<InputAxis>& axes, std
         return Find(axes, name, hash);
     }
     // Current, and the index does not know the name: only an axis renamed
-    // in place to it since the build can carry it.
+    // to it through an axis reference kept across a query can carry it.
     if (found == kNone)
     {
         bool present = false;

@@ -5,13 +5,14 @@
 #include <string_view>
 #include <vector>
 #include "Runtime/Misc/InputAxis.h"
+#include "Runtime/Misc/InputAxisList.h"
 
 // Finds the axes of one name without comparing the name against every axis:
 // a small open-addressing table from a name's hash to the first axis of that
 // name, and for every axis the next one of the same name, in list order.
-// Built from an axis list and rebuilt when that list moves, changes length or
-// is marked changed; a found axis is always checked against the name, and a
-// check that fails rebuilds the index.
+// Built from an axis list and rebuilt when the list has counted an edit since
+// (or the index is marked changed); a found axis is always checked against
+// the name, and a check that fails rebuilds the index.
 class AxisNameIndex
 {
 public:
@@ -20,13 +21,14 @@ public:
         kNone = -1,
     };
 
-    void MarkChanged() { m_Axes = nullptr; }
+    void MarkChanged() { m_Built = false; }
 
     // The first axis of `axes` named `name` (kNone when there is none); Next
     // then walks the others of that name in list order. The walk must check
-    // each axis it gets with Named: one that fails was renamed in place since
-    // the index was built, and the caller then asks again after MarkChanged.
-    int32_t First(const std::vector<InputAxis>& axes, std::string_view name)
+    // each axis it gets with Named: one that fails was renamed, through an
+    // axis reference kept across a query, since the index was built, and the
+    // caller then asks again after MarkChanged.
+    int32_t First(const InputAxisList& axes, std::string_view name)
     {
         const uint32_t hash = Hash(name);
         int32_t found = kNone;
@@ -42,7 +44,7 @@ public:
     // First without the slow side, for the queries' inline path: the first
     // axis named `name` when the index is current and knows the name, else
     // kNone (the caller then asks First).
-    int32_t FirstIfKnown(const std::vector<InputAxis>& axes, std::string_view name) const
+    int32_t FirstIfKnown(const InputAxisList& axes, std::string_view name) const
     {
         return IsCurrent(axes) ? Find(axes, name, Hash(name)) : kNone;
     }
@@ -61,14 +63,19 @@ private:
     };
 
     static bool SameBytes(const char* a, const char* b, size_t size);
-    void Build(const std::vector<InputAxis>& axes);
-    int32_t Find(const std::vector<InputAxis>& axes, std::string_view name, uint32_t hash) const;
+    void Build(const InputAxisList& axes);
+    int32_t Find(const InputAxisList& axes, std::string_view name, uint32_t hash) const;
     // The slow side of First: a stale index, a name it does not know, or a
     // chain that no longer holds.
-    int32_t FirstAfterRebuild(const std::vector<InputAxis>& axes, std::string_view name, uint32_t hash, int32_t found);
-    bool IsCurrent(const std::vector<InputAxis>& axes) const { return m_Axes == axes.data() && m_Count == axes.size() && m_Axes != nullptr; }
+    int32_t FirstAfterRebuild(const InputAxisList& axes, std::string_view name, uint32_t hash, int32_t found);
+    // The length is compared as well so that Next never walks past the list.
+    bool IsCurrent(const InputAxisList& axes) const
+    {
+        return m_Built && m_BuiltAtEdit == axes.EditCount() && m_Count == axes.size();
+    }
 
-    const InputAxis* m_Axes = nullptr;
+    bool m_Built = false;
+    uint64_t m_BuiltAtEdit = 0;
     size_t m_Count = 0;
     std::vector<Slot> m_Slots;
     std::vector<int32_t> m_NextSameName;
@@ -143,7 +150,7 @@ inline uint32_t AxisNameIndex::Hash(std::string_view name)
     return static_cast<uint32_t>(mixed >> 32) ^ static_cast<uint32_t>(mixed);
 }
 
-inline int32_t AxisNameIndex::Find(const std::vector<InputAxis>& axes, std::string_view name, uint32_t hash) const
+inline int32_t AxisNameIndex::Find(const InputAxisList& axes, std::string_view name, uint32_t hash) const
 {
     const size_t mask = m_Slots.size() - 1;
     for (size_t s = hash & mask;; s = (s + 1) & mask)

@@ -127,7 +127,6 @@ void InputManager::ResetToDefaults()
 
 void InputManager::MakeDefaultAxes()
 {
-    m_NameIndex.MarkChanged();
     m_Axes.push_back(KeyAxis("Horizontal", "right", "left", "d", "a"));
     m_Axes.push_back(KeyAxis("Vertical", "up", "down", "w", "s"));
     m_Axes.push_back(ButtonAxis("Fire1", "left ctrl", "mouse 0"));
@@ -148,7 +147,6 @@ void InputManager::MakeDefaultAxes()
 
 void InputManager::AppendJoystickDefaultAxes()
 {
-    m_NameIndex.MarkChanged();
     m_Axes.push_back(ButtonAxis("Submit", "return", "joystick button 0"));
     m_Axes.push_back(ButtonAxis("Submit", "enter", "space"));
     m_Axes.push_back(ButtonAxis("Cancel", "escape", "joystick button 1"));
@@ -178,7 +176,8 @@ void InputManager::ProcessInput()
 void InputManager::ProcessInput(float deltaTime)
 {
     RebuildAnyJoystickRow();
-    for (InputAxis& axis : m_Axes)
+    // Values only: the name index stays.
+    for (InputAxis& axis : m_Axes.ItemsWithoutEdit())
         axis.Update(*this, deltaTime);
 }
 
@@ -193,7 +192,7 @@ void InputManager::EndFrame()
 
 void InputManager::ResetAll()
 {
-    for (InputAxis& axis : m_Axes)
+    for (InputAxis& axis : m_Axes.ItemsWithoutEdit())
         axis.value = axis.rawValue = 0;
     m_KeysHeld.Clear();
     m_KeysDownThisFrame.Clear();
@@ -343,7 +342,8 @@ void InputManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetLayoutVersion(kInputManagerLayoutVersion);
-    transfer.Transfer(m_Axes, "m_Axes", kAxesMetaFlags);
-    m_NameIndex.MarkChanged();
+    transfer.Transfer(m_Axes.ItemsWithoutEdit(), "m_Axes", kAxesMetaFlags);
+    // A read replaces the list.
+    m_Axes.Edited();
 }
 ORVEL_INSTANTIATE_TRANSFER(InputManager);

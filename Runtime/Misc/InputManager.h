@@ -9,6 +9,7 @@
 #include "Runtime/Core/Math.h"
 #include "Runtime/Misc/AxisNameIndex.h"
 #include "Runtime/Misc/InputAxis.h"
+#include "Runtime/Misc/InputAxisList.h"
 #include "Runtime/Misc/KeyNames.h"
 
 // One bit per key code 0-569. Codes outside that range read as clear and
@@ -47,7 +48,7 @@ class InputManager : public GlobalGameManager
     ORVEL_OBJECT_CLASS(InputManager, GlobalGameManager, 13)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    typedef std::vector<InputAxis> Axes;
+    typedef InputAxisList Axes;
     enum
     {
         kJoystickAxisCount = 20,
@@ -92,13 +93,10 @@ public:
     bool GetButtonDown(std::string_view name) const;
     bool GetButtonUp(std::string_view name) const;
 
-    // The axis list to change: the queries by name see the changes made
-    // through this call's result (their index is rebuilt at the next query).
-    Axes& GetAxes()
-    {
-        m_NameIndex.MarkChanged();
-        return m_Axes;
-    }
+    // The axis list to change, for as long as the caller likes: the list
+    // counts its edits, and the queries by name rebuild their index at the
+    // first query after one.
+    Axes& GetAxes() { return m_Axes; }
     const Axes& GetAxes() const { return m_Axes; }
     void MakeDefaultAxes();
     void AppendJoystickDefaultAxes();

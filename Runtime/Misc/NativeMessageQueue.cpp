@@ -9,7 +9,9 @@
 
 namespace
 {
-std::unique_ptr<char[]> CopyBytes(const char* bytes, uint32_t length)
+// The count is widened before the terminator is added: a length near the
+// top of uint32 must not wrap to a tiny block.
+std::unique_ptr<char[]> CopyBytes(const char* bytes, size_t length)
 {
     std::unique_ptr<char[]> copy(new char[length + 1]);
     if (length > 0)
@@ -43,6 +45,7 @@ ScriptingObjectPtr ToScriptArgument(const NativeMessageValue& value)
         case NativeMessageValue::kInteger: return NewBoxed("Int32", value.intValue);
         case NativeMessageValue::kFloat: return NewBoxed("Single", value.floatValue);
         case NativeMessageValue::kText:
+            // At most MessageString::kMaxLength bytes: the count fits.
             return reinterpret_cast<ScriptingObjectPtr>(
                 NewScriptStringWithLength(value.stringValue.c_str(), static_cast<int32_t>(value.stringValue.size())));
         case NativeMessageValue::kList:
@@ -83,24 +86,36 @@ std::string Shown(const MessageString& text)
     }
     return shown;
 }
+
+// Whether a text of `length` bytes fits a record; one that does not is
+// logged here, once, and the record is left without text.
+bool FitsAMessageString(size_t length)
+{
+    if (length <= MessageString::kMaxLength)
+        return true;
+    ErrorString("SendMessage: a text of " + std::to_string(length) + " bytes is longer than the " +
+                std::to_string(MessageString::kMaxLength) + " a message can carry; it is refused");
+    return false;
+}
 } // namespace
 
 MessageString::MessageString(const char* text)
 {
-    if (text != nullptr)
-    {
-        m_Length = static_cast<uint32_t>(std::strlen(text));
-        m_Bytes = CopyBytes(text, m_Length);
-    }
+    if (text == nullptr)
+        return;
+    const size_t length = std::strlen(text);
+    if (!FitsAMessageString(length))
+        return;
+    m_Length = static_cast<uint32_t>(length);
+    m_Bytes = CopyBytes(text, length);
 }
 
 MessageString::MessageString(const char* bytes, uint32_t length)
 {
-    if (bytes != nullptr)
-    {
-        m_Length = length;
-        m_Bytes = CopyBytes(bytes, length);
-    }
+    if (bytes == nullptr || !FitsAMessageString(length))
+        return;
+    m_Length = length;
+    m_Bytes = CopyBytes(bytes, length);
 }
 
 MessageString::MessageString(const MessageString& other) : m_Length(other.m_Length)
@@ -198,5 +213,12 @@ void EngineSendMessage(const char* objectName, const char* methodName, const cha
     message.value.intValue = -1;
     message.value.floatValue = -1.0f;
     message.value.stringValue = MessageString(payload);
+    // A refused text has logged its error; delivered without it the message
+    // would name another object or method, or carry another payload.
+    const bool refused = (objectName != nullptr && message.objectName.IsNull()) ||
+                         (methodName != nullptr && message.methodName.IsNull()) ||
+                         (payload != nullptr && message.value.stringValue.IsNull());
+    if (refused)
+        return;
     NativeMessageQueue::Get().Enqueue(&message, 1);
 }

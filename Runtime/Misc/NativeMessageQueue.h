@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -8,6 +9,11 @@
 class MessageString
 {
 public:
+    // The longest text a record holds: a script string counts its bytes in
+    // an int32. A longer text is refused with a logged error and gives no
+    // text; the refusal comes before any byte is read.
+    static constexpr uint32_t kMaxLength = INT32_MAX;
+
     MessageString() = default;
     // Null gives no text.
     explicit MessageString(const char* text);
@@ -88,5 +94,7 @@ private:
     bool m_Dispatching = false;
 };
 
-// Posts one text message; null names and payload give no text. Any thread.
+// Posts one text message; null names and payload give no text. A text longer
+// than MessageString::kMaxLength is refused with its error and nothing is
+// posted. Any thread.
 void EngineSendMessage(const char* objectName, const char* methodName, const char* payload);

@@ -14,6 +14,9 @@ using player_test::InputManagerFixture;
 
 namespace
 {
+// "q": no default axis reads it.
+constexpr int32_t kKeyCodeRenamedAxisButton = 113;
+
 class InputManagerTest : public InputManagerFixture
 {
 protected:
@@ -334,6 +337,50 @@ TEST_F(InputManagerTest, QueriesByNameFollowChangesOfTheAxisList)
     EXPECT_EQ(Input().GetAxis("Axis-001-Left"), 0.0f);
     EXPECT_EQ(Input().GetAxis("Many0"), 0.0f);
     EXPECT_EQ(Input().GetAxis("Leap"), -0.75f);
+}
+
+// Every query by name sees an axis renamed, through a list reference kept
+// from before the queries, to a name other axes already carry, whether it
+// joins that name's axes before, between or after them in the list.
+TEST_F(InputManagerTest, QueriesSeeAnAxisRenamedToANameInUseThroughAKeptReference)
+{
+    InputManager::Axes& axes = Input().GetAxes();
+    struct Case
+    {
+        size_t renamed;   // the axis that takes the name
+        const char* name; // carried already by two other axes
+    };
+    const Case cases[] = {
+        {0, "Vertical"},  // before both "Vertical" axes (1 and 10)
+        {9, "Vertical"},  // between them
+        {15, "Jump"},     // after both "Jump" axes (5 and 14)
+        {17, "Submit"},   // the last axis, after both "Submit" axes (15 and 16)
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " on axis " + std::to_string(c.renamed));
+        Input().ResetToDefaults();
+        Input().SetKeyState(kKeyCodeRenamedAxisButton, true);
+        // Every query by name has built and checked its index by now.
+        EXPECT_EQ(Input().GetAxis(c.name), 0.0f);
+        EXPECT_EQ(Input().GetAxisRaw(c.name), 0.0f);
+        EXPECT_FALSE(Input().GetButton(c.name));
+        EXPECT_FALSE(Input().GetButtonDown(c.name));
+
+        axes[c.renamed].m_Name = c.name;
+        axes[c.renamed].type = InputAxis::kKeyOrButton;
+        axes[c.renamed].positiveButton = kKeyCodeRenamedAxisButton;
+        axes[c.renamed].value = 0.75f;
+        axes[c.renamed].rawValue = -0.5f;
+        EXPECT_EQ(Input().GetAxis(c.name), 0.75f);
+        EXPECT_EQ(Input().GetAxisRaw(c.name), -0.5f);
+        EXPECT_TRUE(Input().GetButton(c.name));
+        EXPECT_TRUE(Input().GetButtonDown(c.name));
+        Input().EndFrame();
+        Input().SetKeyState(kKeyCodeRenamedAxisButton, false);
+        EXPECT_TRUE(Input().GetButtonUp(c.name));
+        Input().EndFrame();
+    }
 }
 
 // The raw query walks the axes of a name as the value query does, through

@@ -107,7 +107,7 @@ protected:
         if (input == nullptr)
             return {};
         input->ResetToDefaults();
-        std::vector<InputAxis>& axes = static_cast<InputManager*>(input)->GetAxes();
+        InputManager::Axes& axes = static_cast<InputManager*>(input)->GetAxes();
         axes.insert(axes.end(), extra.begin(), extra.end());
         std::vector<uint8_t> bytes = WriteObjectBody(*input);
         DeleteObject(input);

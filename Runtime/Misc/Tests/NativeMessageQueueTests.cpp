@@ -200,6 +200,33 @@ TEST_F(NativeMessageQueueTest, ANameHoldingANulNamesNothing)
     }
 }
 
+// A text too long for a script string is refused before any of its bytes is
+// read, so a short buffer stands for it here: the count must not wrap (at the
+// top of uint32 the copy with its terminator would come out 0 bytes long),
+// and the record is left without text, with one error.
+TEST_F(NativeMessageQueueTest, ATextLongerThanAMessageCarriesIsRefusedWithOneError)
+{
+    const char bytes[] = "abcd";
+    const uint32_t lengths[] = {UINT32_MAX, UINT32_MAX - 1u, MessageString::kMaxLength + 1u};
+    for (uint32_t length : lengths)
+    {
+        m_Log->Clear();
+        const MessageString refused(bytes, length);
+        EXPECT_TRUE(refused.IsNull()) << length;
+        EXPECT_EQ(refused.size(), 0u) << length;
+        EXPECT_STREQ(refused.c_str(), "") << length;
+        const std::vector<std::string> errors = m_Log->Errors();
+        ASSERT_EQ(errors.size(), 1u) << length;
+        EXPECT_NE(errors[0].find("a text of " + std::to_string(length) + " bytes"), std::string::npos) << errors[0];
+    }
+    // Within the bound the text is kept, without an error.
+    m_Log->Clear();
+    const MessageString kept(bytes, 4);
+    EXPECT_EQ(kept.size(), 4u);
+    EXPECT_STREQ(kept.c_str(), "abcd");
+    EXPECT_TRUE(m_Log->Errors().empty());
+}
+
 TEST_F(NativeMessageQueueTest, EveryScriptOfTheObjectReceivesIt)
 {
     DurnexBehaviour* first = MakeNamedReceiver("Manager");
