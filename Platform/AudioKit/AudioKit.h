@@ -199,11 +199,16 @@ using AudioKitRolloffCallback = float (*)(AudioKitChannel channel, float distanc
 //     found the file ending inside the region (the file was cut short after the
 //     stream opened): data1 is the sound, data2 null. Once per stream: its read
 //     failed with kAudioKitErrFileBad, what it decoded before plays out, and it
-//     ends there.
+//     ends there;
+//   kAudioKitSystemCallbackStreamDataDamaged when a stream met damaged data
+//     (a file cut short aside): data1 is the sound, data2 the code the stream
+//     ended on as an intptr_t, or 0 when the damaged part was stepped over and
+//     what decodes after it plays on. Once per stream.
 enum : int
 {
     kAudioKitSystemCallbackDeviceListChanged = 0,
     kAudioKitSystemCallbackStreamFileCutShort = 1,
+    kAudioKitSystemCallbackStreamDataDamaged = 2,
 };
 using AudioKitSystemCallback = int (*)(AudioKitSystem* system, int type, void* data1, void* data2);
 // A custom DSP's read: outBuffer already holds a copy of inBuffer.

@@ -38,6 +38,8 @@ public:
     // notice (when set) so that the reporter knows to look.
     void SetCutShortNotice(std::atomic<bool>* notice) { m_CutShortNotice = notice; }
     bool TakeCutShort() { return m_CutShort.exchange(false); }
+    // Whether the file was ever found cut short (the reading thread's).
+    bool WasCutShort() const { return m_CutShortNoted; }
 
 protected:
     using Clock = std::chrono::steady_clock;

@@ -34,6 +34,10 @@ public:
     // a loop of its own (a module's restart position) follows it.
     virtual void SetLooping(bool) {}
     const AudioKitSoundFormat& Format() const { return m_Format; }
+    // Damage the decoder found and stepped over (bytes that form no part of
+    // the data, a part of it missing): what decodes still comes out, but the
+    // data is not whole. Stays raised once found.
+    bool FoundDamage() const { return m_FoundDamage; }
 
     // Raised to end the waits for data that has not arrived.
     const std::atomic<bool>* stop = nullptr;
@@ -61,8 +65,13 @@ protected:
         m_Format.lengthFrames = lengthFrames >= 0 ? static_cast<uint64_t>(lengthFrames) : 0;
     }
 
+    void NoteDamage() { m_FoundDamage = true; }
+
     AudioKitByteSource& m_Source;
     AudioKitSoundFormat m_Format;
+
+private:
+    bool m_FoundDamage = false;
 };
 
 // The decoder for a source's data: the type the first bytes show, else the

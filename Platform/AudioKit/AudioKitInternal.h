@@ -43,6 +43,14 @@ struct AudioKitStream
     int lastRead = kAudioKitOk;  // what the latest decoder read answered
     std::atomic<bool> loop{false};
     std::atomic<bool> stop{false};
+    // Damaged data the stream met, noted once per stream for Update to report:
+    // damageCode is the code the stream ended on, or kAudioKitOk when the
+    // decoder stepped over the damage and read on. Set before damageToReport,
+    // which the report takes; damageNotice is the system's (raised with it).
+    bool damageNoted = false;  // the stream thread's
+    std::atomic<int> damageCode{kAudioKitOk};
+    std::atomic<bool> damageToReport{false};
+    std::atomic<bool>* damageNotice = nullptr;
 };
 
 struct AudioKitSoundImpl final : AudioKitSound
@@ -369,6 +377,8 @@ struct AudioKitSystemImpl final : AudioKitSystem
     // Raised by a stream's source whose file was found cut short; Update then
     // looks through the sounds for the ones to report.
     std::atomic<bool> streamFileCutShort{false};
+    // Raised by a stream that met damaged data, for Update in the same way.
+    std::atomic<bool> streamDataDamaged{false};
     AudioKitVectorOf<AudioKitChannelGroupImpl*> groups;
     AudioKitVectorOf<AudioKitDSPImpl*> dsps;
     AudioKitVectorOf<AudioKitReverbImpl*> reverbs;
@@ -484,9 +494,10 @@ int AudioKitInjectedFailure(const char* operation);
 void AudioKitNoteSystemCreated();
 void AudioKitNoteSystemReleased();
 
-// Update's report of the streams whose file was found cut short (the system
-// callback, once per stream; AudioKitSystem.cpp).
-void AudioKitReportStreamsCutShort(AudioKitSystem* system);
+// Update's report of the streams whose file was found cut short, and of
+// those that met damaged data (the system callback, once per stream and
+// kind; AudioKitSystem.cpp).
+void AudioKitReportStreamTrouble(AudioKitSystem* system);
 // Streams (AudioKitStream.cpp).
 int AudioKitStartStream(AudioKitSoundImpl* sound, AudioKitByteSource* source, int suggestedType, bool raw,
                         const AudioKitCreateSoundInfo* info, uint32_t decodeFrames, bool accurateLength);

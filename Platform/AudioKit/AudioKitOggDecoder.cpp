@@ -1,3 +1,4 @@
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 #include <algorithm>
 #include <cerrno>
@@ -10,12 +11,13 @@ namespace
 class OggDecoder final : public AudioKitDecoder
 {
 public:
-    using AudioKitDecoder::AudioKitDecoder;
+    explicit OggDecoder(AudioKitByteSource& source) : AudioKitDecoder(source) { ogg_sync_init(&m_Check); }
 
     ~OggDecoder() override
     {
         if (m_Opened)
             ov_clear(&m_File);
+        ogg_sync_clear(&m_Check);
     }
 
     int Open() override
@@ -57,7 +59,10 @@ public:
             int section = 0;
             long n = ov_read_float(&m_File, &pcm, static_cast<int>(std::min<uint32_t>(frameCount - done, 4096)), &section);
             if (n == OV_HOLE)
+            {
+                NoteDamage();
                 continue;  // a gap in the data: decoding goes on after it
+            }
             // The reader takes a failed byte read for the end of the data: the
             // failure, not the end, is the answer (bytes still on their way
             // are read again; a read that failed ends the stream on damage).
@@ -138,6 +143,7 @@ private:
         if (!m_Seekable)
             callbacks.seek_func = nullptr;
         m_ReadFailure = kAudioKitOk;
+        RestartCheck();
         int status = ov_open_callbacks(this, &m_File, nullptr, 0, callbacks);
         if (status != 0 && m_ReadFailure == kAudioKitErrNotReady)
             return kAudioKitErrNotReady;
@@ -184,6 +190,7 @@ private:
                                                     decoder->stop, decoder->patienceMs);
         if (result != kAudioKitOk && result != kAudioKitErrFileEndOfData)
             decoder->m_ReadFailure = result;
+        decoder->CheckBytes(buffer, got, result == kAudioKitErrFileEndOfData);
         // The reader tells a failed read from the end by errno while it opens:
         // without it a header read that failed would be taken for the end.
         errno = got == 0 && result != kAudioKitOk && result != kAudioKitErrFileEndOfData ? EIO : 0;
@@ -198,7 +205,49 @@ private:
         int64_t target = base + offset;
         if (target < 0)
             return -1;
+        decoder->RestartCheck();
         return source.Seek(static_cast<uint64_t>(target)) == kAudioKitOk ? 0 : -1;
+    }
+
+    // The reader steps over bytes that form no page (a page whose checksum
+    // fails, a page cut off) without a word, and goes on with the pages after
+    // them, or ends the data there as if that were its end. The bytes it reads
+    // are looked at a second time here to tell that it did: in whole data the
+    // pages follow one another from the first to the last byte. Bytes before
+    // the first page found after the reader moved are not counted (it moves
+    // to anywhere in a page while it looks for one).
+    void CheckBytes(const void* bytes, uint32_t size, bool end)
+    {
+        if (size > 0)
+        {
+            char* into = ogg_sync_buffer(&m_Check, static_cast<long>(size));
+            if (into == nullptr)
+            {
+                RestartCheck();  // no room to look: looked at again from the next page
+                return;
+            }
+            std::memcpy(into, bytes, size);
+            ogg_sync_wrote(&m_Check, static_cast<long>(size));
+        }
+        ogg_page page;
+        for (;;)
+        {
+            const long step = ogg_sync_pageseek(&m_Check, &page);
+            if (step == 0)
+                break;
+            if (step < 0 && m_CheckFoundPage)
+                NoteDamage();
+            m_CheckFoundPage = m_CheckFoundPage || step > 0;
+        }
+        // The data ends inside a page.
+        if (end && m_CheckFoundPage && m_Check.fill > m_Check.returned)
+            NoteDamage();
+    }
+
+    void RestartCheck()
+    {
+        ogg_sync_reset(&m_Check);
+        m_CheckFoundPage = false;
     }
 
     static long TellBytes(void* self) { return static_cast<long>(static_cast<OggDecoder*>(self)->m_Source.Tell()); }
@@ -213,6 +262,10 @@ private:
     // The code of the latest byte read that failed since the current
     // operation began (kAudioKitErrNotReady: the bytes have not come yet).
     int m_ReadFailure = kAudioKitOk;
+    // The second look at the bytes read (CheckBytes), and whether it has found
+    // a whole page since the reader last moved.
+    ogg_sync_state m_Check;
+    bool m_CheckFoundPage = false;
 };
 }
 

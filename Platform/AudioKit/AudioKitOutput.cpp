@@ -217,7 +217,7 @@ int AudioKitSystem::Update()
     }
     if (deviceChanged)
         AudioKitRaiseDeviceListChanged(this);
-    AudioKitReportStreamsCutShort(this);
+    AudioKitReportStreamTrouble(this);
     return kAudioKitOk;
 }
 

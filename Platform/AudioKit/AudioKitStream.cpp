@@ -26,6 +26,24 @@ constexpr int kOpenWaitMs = 50;
 // keeps a read waiting, so its decoding is the same whatever this is.
 constexpr int kArrivingReadWaitMs = 20;
 
+// Damaged data is noted once per stream, for Update to report: damage the
+// decoder stepped over (what decodes after it plays on), or a read that failed
+// and ends the stream. A file cut short is reported as such instead.
+void NoteDamage(AudioKitStream* stream, const AudioKitDecoder& decoder, int read)
+{
+    if (stream->damageNoted)
+        return;
+    const bool failed = read != kAudioKitOk && read != kAudioKitErrNotReady && read != kAudioKitErrFileEndOfData &&
+                        !stream->source->WasCutShort();
+    if (!failed && !decoder.FoundDamage())
+        return;
+    stream->damageNoted = true;
+    stream->damageCode.store(failed ? read : kAudioKitOk);
+    stream->damageToReport.store(true);
+    if (stream->damageNotice)
+        stream->damageNotice->store(true);
+}
+
 // The stream thread: opens the source (the caller's file callbacks run here),
 // then keeps the ring filled ahead of the mixer.
 void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCreateSoundInfo info, bool accurateLength)
@@ -124,6 +142,7 @@ void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCrea
             sinceStart = 0;
         }
         guard.lock();
+        NoteDamage(stream, *decoder, read);
         if (stream->restartTo != ~uint64_t(0))
             continue;  // a restart came while decoding: these frames are stale
         for (uint32_t f = 0; f < got; ++f)
@@ -156,6 +175,7 @@ int AudioKitStartStream(AudioKitSoundImpl* sound, AudioKitByteSource* source, in
     }
     stream->source = source;
     source->SetCutShortNotice(&sound->system->streamFileCutShort);
+    stream->damageNotice = &sound->system->streamDataDamaged;
     stream->decodeFrames = std::clamp<uint32_t>(decodeFrames, 256, 1u << 20);
     AudioKitCreateSoundInfo copy{};
     if (info)

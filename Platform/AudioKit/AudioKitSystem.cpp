@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -1067,33 +1068,47 @@ int AudioKitRaiseDeviceListChanged(AudioKitSystem* system)
     return callback ? callback(system, kAudioKitSystemCallbackDeviceListChanged, nullptr, nullptr) : kAudioKitOk;
 }
 
-void AudioKitReportStreamsCutShort(AudioKitSystem* system)
+void AudioKitReportStreamTrouble(AudioKitSystem* system)
 {
     AudioKitSystemImpl* self = Impl(system);
     // Nothing to look for most frames: the mixer's lock is not taken then.
-    if (!self->streamFileCutShort.exchange(false))
+    const bool cutShort = self->streamFileCutShort.exchange(false);
+    const bool damaged = self->streamDataDamaged.exchange(false);
+    if (!cutShort && !damaged)
         return;
     // One sound at a time, looked up again after each call: the callback may
     // release sounds (a log handler destroying what owns them).
     for (;;)
     {
-        AudioKitSoundImpl* cutShort = nullptr;
+        AudioKitSoundImpl* found = nullptr;
+        int type = kAudioKitSystemCallbackStreamFileCutShort;
+        void* detail = nullptr;
         AudioKitSystemCallback callback;
         {
             std::lock_guard<std::recursive_mutex> guard(self->lock);
             for (AudioKitSoundImpl* sound : self->sounds)
-                if (sound->stream && sound->stream->source && sound->stream->source->TakeCutShort())
+            {
+                AudioKitStream* stream = sound->stream;
+                if (!stream)
+                    continue;
+                if (cutShort && stream->source && stream->source->TakeCutShort())
+                    found = sound;
+                else if (damaged && stream->damageToReport.exchange(false))
                 {
-                    cutShort = sound;
-                    break;
+                    found = sound;
+                    type = kAudioKitSystemCallbackStreamDataDamaged;
+                    detail = reinterpret_cast<void*>(static_cast<intptr_t>(stream->damageCode.load()));
                 }
+                if (found)
+                    break;
+            }
             std::lock_guard<std::mutex> held(self->commandLock);
             callback = self->systemCallback;
         }
-        if (!cutShort)
+        if (!found)
             return;
         if (callback)
-            callback(system, kAudioKitSystemCallbackStreamFileCutShort, static_cast<AudioKitSound*>(cutShort), nullptr);
+            callback(system, type, static_cast<AudioKitSound*>(found), detail);
     }
 }
 

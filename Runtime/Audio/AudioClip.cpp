@@ -708,24 +708,58 @@ void AudioClip::ReleaseAllSounds()
         node->GetOwner()->ReleaseSounds();
 }
 
+InstanceID AudioClip::OwnerOfSound(AudioKitSound* sound)
+{
+    if (sound == nullptr)
+        return 0;
+    std::lock_guard<std::recursive_mutex> guard(LiveClipsLock());
+    ListHead<AudioClip>& clips = LiveClips();
+    for (ListNode<AudioClip>* node = clips.First(); node != nullptr; node = clips.Next(node))
+    {
+        AudioClip& clip = *node->GetOwner();
+        bool owns = clip.m_Sound == sound;
+        for (const StreamInstance& instance : clip.m_StreamInstances)
+            owns = owns || instance.sound == sound;
+        if (owns)
+            return clip.GetInstanceID();
+    }
+    return 0;
+}
+
 void AudioClip::NoteResourceFileCutShort(AudioKitSound* sound)
 {
-    InstanceID owner = 0;
-    {
-        std::lock_guard<std::recursive_mutex> guard(LiveClipsLock());
-        ListHead<AudioClip>& clips = LiveClips();
-        for (ListNode<AudioClip>* node = clips.First(); node != nullptr && owner == 0; node = clips.Next(node))
-        {
-            AudioClip& clip = *node->GetOwner();
-            bool owns = sound != nullptr && clip.m_Sound == sound;
-            for (const StreamInstance& instance : clip.m_StreamInstances)
-                owns = owns || instance.sound == sound;
-            if (owns)
-                owner = clip.GetInstanceID();
-        }
-    }
-    if (auto* clip = dynamic_cast<AudioClip*>(FindLiveObject(owner)))
+    if (auto* clip = dynamic_cast<AudioClip*>(FindLiveObject(OwnerOfSound(sound))))
         clip->LogResourceFileCutShort();
+}
+
+void AudioClip::NoteStreamDataDamaged(AudioKitSound* sound, int endedOn)
+{
+    if (auto* clip = dynamic_cast<AudioClip*>(FindLiveObject(OwnerOfSound(sound))))
+        clip->LogStreamDataDamaged(endedOn);
+}
+
+void AudioClip::LogStreamDataDamaged(int endedOn)
+{
+    // Where the bytes came from, so that the damaged file can be found.
+    std::string where;
+    if (!m_ResourcePath.empty())
+        where = FormatString("offset %llu, %llu bytes of '%s'", static_cast<unsigned long long>(m_StreamOffset),
+                             static_cast<unsigned long long>(m_StreamSize), m_ResourcePath.c_str());
+    else if (m_FromDownload && m_Download != nullptr)
+    {
+        DownloadLock lock(*m_Download);
+        const char* url = m_Download->GetUrl();
+        where = FormatString("the download %s", AudioUrlForLog(url != nullptr ? url : "").c_str());
+    }
+    else
+        where = "its data in memory";
+    const std::string what = endedOn == kAudioKitOk
+                                 ? std::string("the damaged part is skipped")
+                                 : FormatString("the clip stops there (%s)", AudioKitResultText(endedOn));
+    // Last: a script log handler may destroy this clip.
+    ErrorStringObject(
+        FormatString("The audio data of '%s' (%s) is damaged: %s.", GetName(), where.c_str(), what.c_str()),
+        GetInstanceID());
 }
 
 void AudioClip::LogResourceFileCutShort()

@@ -72,6 +72,10 @@ public:
     // The kit found the resource file of a streamed clip's sound cut short
     // while the stream read it: logged once for the clip owning the sound.
     static void NoteResourceFileCutShort(AudioKitSound* sound);
+    // A stream of the clip owning the sound met damaged data: logged once per
+    // stream (the kit reports it once). endedOn is the kit code the stream
+    // ended on, or kAudioKitOk when the damaged part was stepped over.
+    static void NoteStreamDataDamaged(AudioKitSound* sound, int endedOn);
 
     AudioKitSound* GetSound() const { return m_Sound; }
     int32_t GetLoadState() const { return m_LoadState; }
@@ -102,6 +106,9 @@ private:
     // otherwise the clip's sounds are released and that is logged once.
     bool ResourceRegionFitsFile();
     void LogResourceFileCutShort();
+    void LogStreamDataDamaged(int endedOn);
+    // The live clip whose sound (or one of whose streams) this is; 0 if none.
+    static InstanceID OwnerOfSound(AudioKitSound* sound);
     // Passes the kit's sound through; a refusal is logged with the kit's text.
     AudioKitSound* NoteKitRefusal(AudioKitSound* sound);
     AudioKitChannel PlayPaused(AudioKitSound* sound);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -89,12 +90,18 @@ AudioPlayerSettingsReader g_PlayerSettingsReader = nullptr;
 std::atomic<float> g_MixerRolloffScale{1.0F};
 int g_RequestedOutput = kAudioKitOutputAutoDetect;
 
-int AudioKitSystemEvent(AudioKitSystem* system, int type, void* data1, void*)
+int AudioKitSystemEvent(AudioKitSystem* system, int type, void* data1, void* data2)
 {
     // Raised from the kit's Update, on the main thread.
     if (type == kAudioKitSystemCallbackStreamFileCutShort)
     {
         AudioClip::NoteResourceFileCutShort(static_cast<AudioKitSound*>(data1));
+        return kAudioKitOk;
+    }
+    if (type == kAudioKitSystemCallbackStreamDataDamaged)
+    {
+        AudioClip::NoteStreamDataDamaged(static_cast<AudioKitSound*>(data1),
+                                         static_cast<int>(reinterpret_cast<intptr_t>(data2)));
         return kAudioKitOk;
     }
     if (type != kAudioKitSystemCallbackDeviceListChanged || system == nullptr)

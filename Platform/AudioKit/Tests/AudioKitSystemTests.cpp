@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <unistd.h>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -760,6 +762,129 @@ TEST(AudioKitSystem, AStreamEndsOnLaterDamageOrItsEndNotAsNotReady)
         EXPECT_TRUE(state.stream);
         EXPECT_TRUE(state.ended);
         EXPECT_EQ(state.lastRead, c.endsWith) << AudioKitErrorString(state.lastRead);
+        sound->Release();
+    }
+}
+
+namespace
+{
+// What the system callback heard of streams that met damaged data.
+struct SystemTestsDamageReports
+{
+    int count = 0;
+    void* sound = nullptr;
+    intptr_t code = -1;
+};
+SystemTestsDamageReports g_SystemTestsDamage;
+
+int NoteSystemTestsDamage(AudioKitSystem*, int type, void* data1, void* data2)
+{
+    if (type == kAudioKitSystemCallbackStreamDataDamaged)
+    {
+        ++g_SystemTestsDamage.count;
+        g_SystemTestsDamage.sound = data1;
+        g_SystemTestsDamage.code = reinterpret_cast<intptr_t>(data2);
+    }
+    return kAudioKitOk;
+}
+
+// Waits until the stream has ended for good (at most five seconds).
+AudioKitStreamState SystemTestsStreamEnd(AudioKitSound* sound)
+{
+    AudioKitStreamState state;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         std::chrono::steady_clock::now() < deadline && !state.ended;)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        state = AudioKitGetStreamState(sound);
+    }
+    return state;
+}
+} // namespace
+
+// A stream that meets damaged data says so once, at Update, through the
+// system callback, however often it is played again: damage the decoder
+// steps over (bytes of an Ogg page changed, found long after the stream
+// opened) with 0, the stream going on to the end of its data; a byte read
+// that fails with the code the stream ended on. Whole data is not reported.
+TEST(AudioKitSystem, AStreamThatMeetsDamagedDataIsReportedOnce)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    const uint64_t frames = 12 * 44100;
+    std::vector<float> samples(frames);
+    for (float& s : samples)
+        s = noise(random);
+    const std::vector<uint8_t> ogg = EncodeOggVorbis(samples, 1, 44100);
+    // Inside the body of the page after the one reaching a fifth of the
+    // frames: far from the end the stream looks at as it opens.
+    const size_t pageStart = AudioKitOggPageEnd(ogg, [&](uint64_t granule) { return granule >= frames / 5; }, 0);
+    ASSERT_GT(pageStart, 0u);
+    ASSERT_LT(pageStart + 1000, ogg.size() / 2);
+    std::vector<uint8_t> changedOgg = ogg;
+    for (size_t at = pageStart + 300; at < pageStart + 1000; at += 50)
+        changedOgg[at] ^= 0x5A;
+    struct Case
+    {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        bool failingReads;  // over file callbacks whose reads of a part of the bytes fail
+        int endsWith;
+        intptr_t reported;  // -1: not reported
+    };
+    const Case cases[] = {
+        {"Ogg Vorbis whole", ogg, false, kAudioKitErrFileEndOfData, -1},
+        {"Ogg Vorbis with a page changed", changedOgg, false, kAudioKitErrFileEndOfData, kAudioKitOk},
+        {"Ogg Vorbis over reads that fail", ogg, true, kAudioKitErrFileBad, kAudioKitErrFileBad},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CaptureKit kit;
+        ASSERT_EQ(kit.system->SetCallback(&NoteSystemTestsDamage), kAudioKitOk);
+        g_SystemTestsDamage = SystemTestsDamageReports();
+        HoledFile file;
+        file.bytes = c.bytes;
+        file.damageFrom = c.bytes.size() / 4;
+        file.damageTo = file.damageFrom + 4096;
+        AudioKitCreateSoundInfo info = MemoryInfo(c.bytes.size());
+        info.decodeBufferSize = 1u << 19;  // the ring holds a whole play: no mixing needed
+        uint32_t mode = kAudioKitModeCreateStream | kAudioKitModeLoopOff | kAudioKitMode2D;
+        const char* name = reinterpret_cast<const char*>(&file);
+        if (c.failingReads)
+        {
+            info.fileOpen = HoledFileOpen;
+            info.fileClose = HoledFileClose;
+            info.fileRead = HoledFileRead;
+            info.fileSeek = HoledFileSeek;
+        }
+        else
+        {
+            mode |= kAudioKitModeOpenMemory;
+            name = reinterpret_cast<const char*>(c.bytes.data());
+        }
+        AudioKitSound* sound = nullptr;
+        ASSERT_EQ(kit.system->CreateSound(name, mode, &info, &sound), kAudioKitOk);
+        for (int play = 0; play < 2; ++play)
+        {
+            SCOPED_TRACE(play);
+            kit.Play(sound);
+            const AudioKitStreamState state = SystemTestsStreamEnd(sound);
+            EXPECT_TRUE(state.ended);
+            EXPECT_EQ(state.lastRead, c.endsWith) << AudioKitErrorString(state.lastRead);
+            if (play == 0)
+            {
+                EXPECT_EQ(g_SystemTestsDamage.count, 0) << "reported at Update, on its caller's thread";
+            }
+            EXPECT_EQ(kit.system->Update(), kAudioKitOk);
+            EXPECT_EQ(kit.system->Update(), kAudioKitOk);
+            EXPECT_EQ(g_SystemTestsDamage.count, c.reported < 0 ? 0 : 1) << "once per stream";
+            if (c.reported >= 0)
+            {
+                EXPECT_EQ(g_SystemTestsDamage.sound, static_cast<void*>(sound));
+                EXPECT_EQ(g_SystemTestsDamage.code, c.reported);
+            }
+        }
         sound->Release();
     }
 }

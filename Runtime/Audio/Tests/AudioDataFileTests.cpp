@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 #include "Runtime/Audio/AudioClip.h"
@@ -322,3 +323,121 @@ TEST_F(AudioDataFile, AStreamedClipWhoseResourceFileIsCutShortWhileItPlaysEndsWi
         EXPECT_EQ(log.Errors().size(), 1u);
     }
 }
+
+namespace
+{
+// An Ogg page of encoded bytes: where it starts and ends, and the granule
+// position (the frame count) at its end.
+struct AudioDataFileOggPage
+{
+    size_t start = 0;
+    size_t end = 0;
+    uint64_t granule = 0;
+};
+
+std::vector<AudioDataFileOggPage> AudioDataFileOggPages(const std::vector<uint8_t>& ogg)
+{
+    std::vector<AudioDataFileOggPage> pages;
+    for (size_t at = 0; at + 27 <= ogg.size() && std::memcmp(&ogg[at], "OggS", 4) == 0;)
+    {
+        AudioDataFileOggPage page;
+        page.start = at;
+        for (int i = 7; i >= 0; --i)
+            page.granule = (page.granule << 8) | ogg[at + 6 + static_cast<size_t>(i)];
+        const size_t segments = ogg[at + 26];
+        size_t body = 0;
+        for (size_t i = 0; i < segments && at + 27 + i < ogg.size(); ++i)
+            body += ogg[at + 27 + i];
+        page.end = at + 27 + segments + body;
+        pages.push_back(page);
+        at = page.end;
+    }
+    return pages;
+}
+
+
+// Where a streamed Ogg Vorbis clip's data is damaged: in which of its pages
+// (counted from the last), and whether the audio after it plays on.
+struct AudioDataFileDamagedOggCase
+{
+    const char* what;
+    size_t pageFromEnd;
+    bool playsOn;
+};
+
+void PrintTo(const AudioDataFileDamagedOggCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class AudioDataFileDamagedOgg : public AudioDataFile, public ::testing::WithParamInterface<AudioDataFileDamagedOggCase>
+{
+};
+} // namespace
+
+// A streamed Ogg Vorbis clip whose data is damaged further on (bytes of a
+// page changed after it was written) plays what decodes: a damaged page inside
+// the data is stepped over and the audio after it plays on; a damaged last
+// page ends the play there. Either way one error names the clip and its file,
+// however many buffers and frame steps meet the damage.
+TEST_P(AudioDataFileDamagedOgg, PlaysWhatDecodesWithOneError)
+{
+    const AudioDataFileDamagedOggCase& c = GetParam();
+    const int frames = 10 * audio_test::kRate;
+    const std::vector<uint8_t> ogg = audio_test::MonoOgg(audio_test::Sine(440, frames, 0.5));
+    const std::vector<AudioDataFileOggPage> pages = AudioDataFileOggPages(ogg);
+    ASSERT_FALSE(pages.empty());
+    ASSERT_EQ(pages.back().end, ogg.size());
+    ASSERT_GE(pages.size(), 5u) << "two header pages and three of audio at least";
+    ASSERT_EQ(pages.back().granule, static_cast<uint64_t>(frames));
+    const size_t page = pages.size() - 1 - c.pageFromEnd;
+    const AudioDataFileOggPage& damaged = pages[page];
+    const double damagedFrom = static_cast<double>(pages[page - 1].granule) / audio_test::kRate;
+    const double lostSeconds = static_cast<double>(damaged.granule - pages[page - 1].granule) / audio_test::kRate;
+    std::vector<uint8_t> bytes = ogg;
+    for (size_t at = damaged.start + (damaged.end - damaged.start) / 2; at < damaged.end; at += 97)
+        bytes[at] ^= 0x5A;
+
+    // The clip's stream opens, and may meet the damage, as the clip loads.
+    TestSupport::LogCapture log;
+    AudioDataFileStreamedClip loaded;
+    ASSERT_NO_FATAL_FAILURE(LoadStreamedClip("creek", bytes, loaded));
+    AudioManager* manager = loaded.manager;
+    AudioKitChannel channel = loaded.clip->CreateChannel();
+    ASSERT_FALSE(channel.IsNull());
+    channel.SetChannelGroup(manager->GetFXIgnoreVolumeGroup());
+    channel.SetPaused(false);
+    const int mixed = frames + audio_test::kRate;
+    std::vector<float> out(static_cast<size_t>(mixed) * 2);
+    for (int done = 0; done < mixed; done += 1024)
+    {
+        const int step = std::min(1024, mixed - done);
+        ASSERT_EQ(manager->GetKitSystem()->MixFrames(static_cast<unsigned int>(step), out.data() + 2 * done), kAudioKitOk);
+        manager->Update();
+    }
+    const auto level = [&out](double from, double to) {
+        const int first = static_cast<int>(from * audio_test::kRate);
+        return audio_test::SideRms(out.data() + 2 * first, static_cast<int>(to * audio_test::kRate) - first, 0);
+    };
+    const double kSine = 0.5 * M_SQRT1_2;
+    EXPECT_NEAR(level(0.0, damagedFrom - 0.05), kSine, 0.01) << "what comes before the damage plays";
+    const double playedSeconds = c.playsOn ? 10.0 - lostSeconds : damagedFrom;
+    if (c.playsOn)
+    {
+        EXPECT_NEAR(level(damagedFrom + 0.1, playedSeconds - 0.05), kSine, 0.01) << "what comes after it plays on";
+    }
+    EXPECT_EQ(level(playedSeconds + 0.05, mixed / double(audio_test::kRate)), 0.0) << "then the play ends";
+    bool playing = false;
+    EXPECT_EQ(channel.IsPlaying(&playing), kAudioKitErrInvalidHandle) << "the play ended";
+
+    ASSERT_EQ(log.Errors().size(), 1u);
+    const std::string error = log.Errors()[0];
+    EXPECT_NE(error.find("'creek'"), std::string::npos) << error;
+    EXPECT_NE(error.find(loaded.sidePath), std::string::npos) << error;
+    EXPECT_NE(error.find("is damaged"), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, AudioDataFileDamagedOgg,
+                         ::testing::Values(AudioDataFileDamagedOggCase{"APageInsideTheData", 1, true},
+                                           AudioDataFileDamagedOggCase{"TheLastPage", 0, false}),
+                         [](const ::testing::TestParamInfo<AudioDataFileDamagedOggCase>& info) { return info.param.what; });
