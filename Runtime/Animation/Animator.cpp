@@ -798,7 +798,7 @@ void Animator::WriteJob()
                              gameObject != nullptr ? gameObject->GetTransform() : nullptr);
     }
     else if (e.sceneBindings->valueBindings != nullptr)
-        palvic::WriteSkeletonPoseOutput(*e.sceneBindings->valueBindings, *e.output, *e.memory);
+        e.unplacedPoseNodes = palvic::WriteSkeletonPoseOutput(*e.sceneBindings->valueBindings, *e.output, *e.memory);
 }
 
 void Animator::SendUnheardTransformNoticesJob()
@@ -845,6 +845,16 @@ void Animator::FinishWrite(float deltaTime, uint32_t pendingRaisedCount)
     }
     if (deltaTime != 0)
         e.memory->m_FirstEval = false;
+    // Logged last and marked first: a script log handler may destroy the
+    // Animator at the message.
+    if (e.unplacedPoseNodes == 0 || e.unplacedPoseReported)
+        return;
+    e.unplacedPoseReported = true;
+    ErrorStringObject(FormatString("The Animator of '%s' could not place %u of its bones: composed with their "
+                                   "parents, their positions or scales are not a finite number, so they stand in "
+                                   "their default pose (or at their parent) instead.",
+                                   GetName(), e.unplacedPoseNodes),
+                      GetInstanceID());
 }
 
 // ---------------------------------------------------------------------------

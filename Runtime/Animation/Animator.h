@@ -46,6 +46,11 @@ struct AnimatorEvaluationState
     AnimationSetBindings* animationSetBindings = nullptr;
     // The avatar constant is the default one the Animator made itself.
     bool ownsAvatarConstant = false;
+    // Without transform hierarchy: how many bones the last write could not
+    // place as evaluated (composed past the float range), and whether that
+    // was reported (once for the state, not every frame).
+    uint32_t unplacedPoseNodes = 0;
+    bool unplacedPoseReported = false;
 };
 
 // The result of a parameter write.

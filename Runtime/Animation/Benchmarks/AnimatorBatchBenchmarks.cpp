@@ -8,7 +8,9 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/PalvicAnimation.h"
+#include "Runtime/Animation/Palvic/AvatarConstant.h"
 #include "Runtime/Animation/Palvic/Skeleton.h"
 #include "Runtime/Animation/TestSupport/PalvicAvatarBuilder.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
@@ -197,6 +199,65 @@ void BM_AnimatorBatchAllWorkersVsOne(benchmark::State& state)
         DestroyObjectImmediate(character);
 }
 BENCHMARK(BM_AnimatorBatchAllWorkersVsOne)->UseManualTime()->Iterations(30);
+
+// 256 Animators without transform hierarchy, each an avatar skeleton of
+// the 80 bones the bones clip moves, turns and scales (in chains of three
+// below the root), on one thread: whole frames (the evaluation, then the
+// write that makes the skeleton pose global and keeps it finite) against
+// the evaluation alone.
+void BM_AnimatorWithoutHierarchyFramesAgainstEvaluation(benchmark::State& state)
+{
+    TestSupport::SetUpMemoryManager();
+    StartAnimationBenchmarkEngineOnce();
+    StopJobScheduler();
+    StartJobSchedulerWithWorkers(0);
+    AnimatorController& controller = BonesController();
+    Avatar& avatar = MakeObject<Avatar>();
+    palvic::memory::Allocator& allocator = avatar.GetAllocator();
+    std::vector<int32_t> parents(kBones + 1, -1);
+    std::vector<uint32_t> ids(kBones + 1, 1);
+    for (int node = 1; node <= kBones; ++node)
+    {
+        parents[node] = node % 3 == 1 ? 0 : node - 1;
+        ids[node] = setbindingtest::Crc(("B" + std::to_string(node - 1)).c_str());
+    }
+    palvic::Skeleton* skeleton = palvictest::SkeletonWithIds(parents, ids, allocator);
+    avatar.SetAvatarConstant(palvic::CreateAvatarConstant(skeleton, palvictest::PoseOf(*skeleton, allocator),
+                                                          palvictest::PoseOf(*skeleton, allocator), nullptr,
+                                                          nullptr, -1, palvic::xform(), allocator));
+    std::vector<GameObject*> characters;
+    for (int i = 0; i < kAnimators; ++i)
+    {
+        GameObject& character = MakeCharacterObject("Character", nullptr);
+        auto* animator = static_cast<Animator*>(AddComponent(character, Animator::kClassID, nullptr, nullptr));
+        animator->SetAvatar(&avatar);
+        animator->SetHasTransformHierarchy(false);
+        animator->SetRuntimeAnimatorController(&controller);
+        animator->AwakeAfterLoad(kAwakeLoadedFromFile);
+        characters.push_back(&character);
+    }
+    const DynamicArray<Animator*>& list = AnimatorManager::Get()->GetNormalList();
+    if (list.Size() != kAnimators || !list[0]->IsReady())
+    {
+        state.SkipWithError("the Animators are not listed and ready");
+        return;
+    }
+    const auto evaluate = [&list] {
+        for (int frame = 0; frame < kFramesPerIteration; ++frame)
+            AnimatorManager::UpdateAnimators(list.begin(), list.Size(), true, false, 1.0F / 60, 1.0F / 60);
+        benchmark::ClobberMemory();
+    };
+    RunFrames();
+    const TestSupport::BaselineTimes times =
+        TestSupport::TimeAgainstBaseline(state, &TestSupport::WallSeconds, RunFrames, evaluate);
+    TestSupport::ReportAgainstBaseline(state, times, kFramesPerIteration * kAnimators, 1e9, "frame_ns",
+                                       "evaluation_ns");
+    state.counters["write_ns"] = state.counters["frame_ns"] - state.counters["evaluation_ns"];
+    StopJobScheduler();
+    for (GameObject* character : characters)
+        DestroyObjectImmediate(character);
+}
+BENCHMARK(BM_AnimatorWithoutHierarchyFramesAgainstEvaluation)->UseManualTime()->Iterations(30);
 
 // 100 skinned renderers of 64 bones each: their skinning jobs over one
 // evaluated pose as one job group on all workers, against the same jobs in

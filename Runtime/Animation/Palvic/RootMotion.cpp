@@ -135,7 +135,7 @@ void AccumulateAvatarX(const AvatarConstant& avatar, const AvatarInput&, AvatarO
     memory.m_AvatarX = XformMul(memory.m_AvatarX, delta);
 }
 
-void WriteSkeletonPoseOutput(const ControllerBindingSet& bindings, AvatarOutput& output, AvatarMemory& memory)
+uint32_t WriteSkeletonPoseOutput(const ControllerBindingSet& bindings, AvatarOutput& output, AvatarMemory& memory)
 {
     const AvatarConstant* avatar = bindings.avatar;
     SkeletonPose* pose = output.m_OutputSkeletonPose;
@@ -143,21 +143,25 @@ void WriteSkeletonPoseOutput(const ControllerBindingSet& bindings, AvatarOutput&
     const SkeletonPose* defaults = avatar != nullptr ? avatar->m_AvatarSkeletonPose.Get() : nullptr;
     if (pose == nullptr || skeleton == nullptr || defaults == nullptr || output.m_OutputValues == nullptr ||
         skeleton->m_Count == 0 || pose->m_X.Size() < skeleton->m_Count)
-        return;
+        return 0;
     const bool humanoid = IsHumanoid(*avatar);
     const int32_t* skip = nullptr;
     if (humanoid)
     {
         // A skip map shorter than the skeleton cannot tell the human's nodes apart: nothing is written.
         if (LinkedCount(avatar->m_HumanSkeletonReverseIndexArray) < skeleton->m_Count)
-            return;
+            return 0;
         skip = avatar->m_HumanSkeletonReverseIndexArray.Data();
     }
     const SkeletonNodeValueIndices* nodes = bindings.nodeCount >= skeleton->m_Count ? bindings.nodeIndices : nullptr;
     ValuesToSkeletonPose(*skeleton, *defaults, *output.m_OutputValues, nodes, *pose, skip, 1);
     if (!humanoid)
         pose->m_X[0] = memory.m_AvatarX;
-    SkeletonPoseComputeGlobal(*skeleton, *pose, *pose);
+    // Renderers and exposed transforms read this pose: a bone composed past
+    // the float range would hand them (and every bone below it) infinities
+    // and NaNs, so it stands in its default pose instead.
+    const uint32_t replaced = SkeletonPoseComputeGlobalFinite(*skeleton, *pose, *defaults);
     memory.m_SkeletonPoseOutputReady = true;
+    return replaced;
 }
 } // namespace palvic

@@ -29,8 +29,10 @@ void ExtractRootMotionBone(const ControllerBindingSet& bindings, const MotionOut
 // The output skeleton pose of an Animator without a transform hierarchy:
 // from node 1 on the bound values (the avatar pose where a channel is not
 // bound), past the human's nodes that the retargeting wrote; node 0 at
-// m_AvatarX for a rig without a human; then made global and marked ready.
-void WriteSkeletonPoseOutput(const ControllerBindingSet& bindings, AvatarOutput& output, AvatarMemory& memory);
+// m_AvatarX for a rig without a human; then made global, every node kept a
+// number (SkeletonPoseComputeGlobalFinite), and marked ready. Returns how
+// many nodes could not be placed as evaluated.
+uint32_t WriteSkeletonPoseOutput(const ControllerBindingSet& bindings, AvatarOutput& output, AvatarMemory& memory);
 // m_AvatarX · m_DX (its translation scaled by the human's scale), for a
 // humanoid rig or generic root motion; nothing otherwise.
 void AccumulateAvatarX(const AvatarConstant& avatar, const AvatarInput& input, AvatarOutput& output,

@@ -10,6 +10,24 @@ int32_t ParentOf(const Skeleton& skeleton, int32_t node)
 {
     return SkeletonNodeParent(skeleton, node);
 }
+
+// x - x is 0 for a number and no number for an infinity or a NaN: the sum
+// over the three vectors is all zeros exactly when the twelve lanes are
+// numbers, and no number in some lane otherwise.
+lanes::v4 XformFiniteTest(const xform& x)
+{
+    using namespace lanes;
+    const v4 t = Load(x.t);
+    const v4 q = Load(x.q);
+    const v4 s = Load(x.s);
+    return (t - t) + (q - q) + (s - s);
+}
+
+bool XformIsFinite(const xform& x)
+{
+    const lanes::v4 test = XformFiniteTest(x);
+    return lanes::Dot4(test, test) == 0;
+}
 } // namespace skeletonops
 using namespace skeletonops;
 
@@ -133,6 +151,38 @@ void SkeletonPoseComputeGlobal(const Skeleton& skeleton, const SkeletonPose& loc
         const int32_t parent = ParentOf(skeleton, static_cast<int32_t>(i));
         global.m_X[i] = parent < 0 ? local.m_X[i] : XformMul(global.m_X[parent], local.m_X[i]);
     }
+}
+
+uint32_t SkeletonPoseComputeGlobalFinite(const Skeleton& skeleton, SkeletonPose& pose, const SkeletonPose& fallback)
+{
+    SkeletonPoseComputeGlobal(skeleton, pose, pose);
+    const uint32_t count = std::min(skeleton.m_Count, pose.m_X.Size());
+    xform* nodes = pose.m_X.Data();
+    // The ordinary pose: one pass that only reads, over what was just
+    // written. The flags of the lanes that are no number are or-ed, not the
+    // tests summed: a chain of one-cycle steps from node to node.
+    lanes::i4 unplaced = {0, 0, 0, 0};
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const lanes::v4 test = XformFiniteTest(nodes[i]);
+        unplaced |= test != test;
+    }
+    if ((unplaced[0] | unplaced[1] | unplaced[2] | unplaced[3]) == 0)
+        return 0;
+    // Parents come first, so a replaced node's children compose with its stand-in.
+    const uint32_t fallbacks = fallback.m_X.Size();
+    uint32_t replaced = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (XformIsFinite(nodes[i]))
+            continue;
+        ++replaced;
+        const int32_t parent = ParentOf(skeleton, static_cast<int32_t>(i));
+        const xform standIn = i < fallbacks ? fallback.m_X[i] : xform();
+        const xform composed = parent >= 0 ? XformMul(nodes[parent], standIn) : standIn;
+        nodes[i] = XformIsFinite(composed) ? composed : parent >= 0 ? nodes[parent] : xform();
+    }
+    return replaced;
 }
 
 namespace skeletonops

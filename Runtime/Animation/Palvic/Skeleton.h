@@ -117,6 +117,15 @@ void SkeletonBuildReverseIndexArray(int32_t* output, const int32_t* index, const
 
 // Local to global for the whole skeleton; may run in place.
 void SkeletonPoseComputeGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global);
+// SkeletonPoseComputeGlobal in place, keeping every node a number: each
+// node whose composition holds an infinity or no number (a position or
+// scale past the float range, and so every node below it) is composed from
+// its entry of `fallback` (a local pose of the skeleton, the avatar's
+// default one) below its parent instead, and where that is not a number
+// either it takes its parent's transform (a root: the identity). Returns
+// how many nodes were so replaced; an ordinary pose costs one more pass
+// that only reads.
+uint32_t SkeletonPoseComputeGlobalFinite(const Skeleton& skeleton, SkeletonPose& pose, const SkeletonPose& fallback);
 // The chain from `stop` (the start node or one of its ancestors) down to
 // `start`; the stop node's parent is used as it is.
 void SkeletonPoseComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,

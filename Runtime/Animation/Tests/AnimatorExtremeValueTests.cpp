@@ -1,8 +1,8 @@
 // Controllers whose numbers are finite but near the ends of the float range
 // (layer weights of 1e20 and more, state speeds near the largest float,
-// blend thresholds, positions and parameters near it), and frame deltas
-// that are no finite number, played by Animators through the manager's
-// passes: what they animate stays a number.
+// blend thresholds, positions and parameters near it, bone poses composed
+// past it), and frame deltas that are no finite number, played by Animators
+// through the manager's passes: what they animate stays a number.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cfloat>
@@ -16,20 +16,27 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/PalvicAnimation.h"
 #include "Runtime/Animation/Palvic/AvatarBlocks.h"
+#include "Runtime/Animation/Palvic/AvatarConstant.h"
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
 #include "Runtime/Animation/Palvic/ControllerBlocks.h"
 #include "Runtime/Animation/Palvic/MuscleCurveNames.h"
+#include "Runtime/Animation/Palvic/Skeleton.h"
 #include "Runtime/Animation/TestSupport/AnimatorClassRegistration.h"
 #include "Runtime/Animation/TestSupport/AnimatorWalkerRig.h"
+#include "Runtime/Animation/TestSupport/PalvicAvatarBuilder.h"
 #include "Runtime/Animation/TestSupport/PalvicControllerBuilder.h"
+#include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
 #include "Runtime/Animation/TestSupport/TwoClipSceneAnimatorFixture.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace animatorextremevaluetest
 {
@@ -453,5 +460,134 @@ TEST_F(AnimatorExtremeValueTest, ADeltaThatIsNoFiniteNumberHoldsTheStatesStillWi
     EXPECT_NE(hips.GetLocalPosition(), shown);
     Frame(nan);
     EXPECT_EQ(log.CountContaining("is not a finite number"), 2u) << "a new run of bad deltas";
+}
+
+// The bones of an Animator without transform hierarchy, made global: under
+// "Hand", turned a quarter about z and scaled from 2 up to 5 over the clip,
+// "Tip" stands at x = 1e38 (the translation case) or has a scale of 1e37
+// (the scale case), and "Nail" hangs below it at its default place. At
+// scale 5 the composition passes the float range (Tip's place in the first
+// case, Nail's in the second): that bone, and every bone it carries past
+// the range, stands in its default pose below its parent instead (where
+// that passes the range too, at its parent), the other bones go on, and the
+// renderer's bone matrices stay numbers. The Animator logs one error for
+// it, not one a frame.
+TEST_F(AnimatorExtremeValueTest, ABonePosedPastTheFloatRangeStandsInItsDefaultPoseWithOneError)
+{
+    enum : uint32_t
+    {
+        kRoot,
+        kHand,
+        kTip,
+        kNail,
+        kThumb,
+        kNodes
+    };
+    struct Case
+    {
+        const char* name;
+        uint32_t tipChannel; // 1 position, 3 scale
+        std::vector<float> tipValues;
+        Vector3f tip; // where Tip and Nail stand at scale 5
+        Vector3f nail;
+        uint32_t replaced; // bones not placed as evaluated
+    };
+    // Below Hand at (1, 2, 0), turned a quarter about z, at scale 5: Tip's
+    // default place (2, 4, 0) gives (-19, 12, 0); Nail's (3, 6, 0) below
+    // that, turned alike, (-49, 27, 0).
+    const Case cases[] = {
+        {"Puppet moved past the range", 1, {1e38F, 0, 0}, Vector3f(-19, 12, 0), Vector3f(-49, 27, 0), 2},
+        {"Puppet scaled past the range", 3, {1e37F, 1e37F, 1e37F}, Vector3f(-19, 12, 0), Vector3f(-19, 12, 0), 1},
+    };
+    const float half = std::sqrt(0.5F);
+    std::vector<Animator*> animators;
+    for (const Case& c : cases)
+    {
+        Avatar& avatar = Make<Avatar>(kMemAnimation);
+        palvic::memory::Allocator& allocator = avatar.GetAllocator();
+        palvic::Skeleton* skeleton =
+            palvictest::SkeletonWithIds({-1, kRoot, kHand, kTip, kHand}, {10, 20, 30, 40, 50}, allocator);
+        avatar.SetAvatarConstant(palvic::CreateAvatarConstant(skeleton, palvictest::PoseOf(*skeleton, allocator),
+                                                              palvictest::PoseOf(*skeleton, allocator), nullptr,
+                                                              nullptr, -1, palvic::xform(), allocator));
+        // Hand's scale 1 + 4t (a straight Hermite segment), its quarter
+        // turn and Tip's channel held.
+        AnimationClip& clip = Make<AnimationClip>(kMemAnimation);
+        palvictest::ClipCurveSet curves;
+        for (int lane = 0; lane < 3; ++lane)
+            curves.streamed.push_back({{0, 1, 4, 4}, {1, 5, 4, 4}});
+        std::vector<float> held = {0, 0, half, half};
+        held.insert(held.end(), c.tipValues.begin(), c.tipValues.end());
+        for (float value : held)
+            curves.streamed.push_back({{0, value}, {1, value}});
+        setbindingtest::SetEncodedClip(clip, curves,
+                                       {setbindingtest::SetTransformCurve(20, 3),
+                                        setbindingtest::SetTransformCurve(20, 2),
+                                        setbindingtest::SetTransformCurve(30, c.tipChannel)});
+        AnimatorController& controller = Make<AnimatorController>(kMemAnimation);
+        palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
+        controller.SetControllerConstant(builder.Build(palvictest::StatesPlayingClips({0})));
+        controller.GetClipList().PushBack(PPtr<AnimationClip>(&clip));
+        controller.AwakeAfterLoad(kAwakeLoadedFromFile);
+        Animator& animator = AddComponent<Animator>(MakeGameObject(c.name));
+        animator.SetAvatar(&avatar);
+        animator.SetHasTransformHierarchy(false);
+        animator.SetRuntimeAnimatorController(&controller);
+        animator.AwakeAfterLoad(kAwakeLoadedFromFile);
+        ASSERT_TRUE(animator.IsReady()) << c.name;
+        animators.push_back(&animator);
+    }
+    IAnimation* skinning = IAnimation::Get();
+    ASSERT_NE(skinning, nullptr);
+    const auto near = [](const palvic::float4& actual, const Vector3f& expected) {
+        return std::fabs(actual.x - expected.x) <= 1e-4F && std::fabs(actual.y - expected.y) <= 1e-4F &&
+               std::fabs(actual.z - expected.z) <= 1e-4F;
+    };
+    TestSupport::LogCapture log;
+    Frame(0.25F);
+    for (size_t c = 0; c < animators.size(); ++c)
+    {
+        const palvic::SkeletonPose* pose = animators[c]->GetSkeletonPoseIfReady();
+        ASSERT_NE(pose, nullptr) << cases[c].name;
+        for (uint32_t node = 0; node < kNodes; ++node)
+        {
+            EXPECT_TRUE(ExtremeFinite(pose->m_X[node])) << cases[c].name << ", scale 2, node " << node;
+        }
+    }
+    EXPECT_GT(animators[0]->GetSkeletonPoseIfReady()->m_X[kTip].t.y, 1e38F) << "Tip placed as evaluated";
+    EXPECT_EQ(log.Count(), 0u) << "every pose is a number at scale 2";
+
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Frame(0.75F);
+        for (size_t c = 0; c < animators.size(); ++c)
+        {
+            SCOPED_TRACE(testing::Message() << cases[c].name << ", frame " << frame);
+            const palvic::SkeletonPose* pose = animators[c]->GetSkeletonPoseIfReady();
+            ASSERT_NE(pose, nullptr);
+            for (uint32_t node = 0; node < kNodes; ++node)
+            {
+                EXPECT_TRUE(ExtremeFinite(pose->m_X[node])) << "node " << node;
+            }
+            EXPECT_TRUE(near(pose->m_X[kTip].t, cases[c].tip)) << testing::PrintToString(pose->m_X[kTip].t.y);
+            EXPECT_TRUE(near(pose->m_X[kNail].t, cases[c].nail)) << testing::PrintToString(pose->m_X[kNail].t.y);
+            // Thumb goes on below Hand: (1, 2, 0) + the quarter turn of 5 (4, 8, 0).
+            EXPECT_TRUE(near(pose->m_X[kThumb].t, Vector3f(-39, 22, 0)));
+            const int32_t indices[kNodes] = {kRoot, kHand, kTip, kNail, kThumb};
+            Matrix4x4f bones[kNodes];
+            ASSERT_TRUE(skinning->QueryBoneMatrices(*animators[c], indices, kNodes, bones));
+            for (const Matrix4x4f& bone : bones)
+            {
+                EXPECT_TRUE(std::all_of(bone.GetPtr(), bone.GetPtr() + 16, [](float v) { return std::isfinite(v); }));
+            }
+            EXPECT_EQ(log.CountContaining(cases[c].name), 1u) << "one error for the Animator";
+            EXPECT_EQ(log.CountContaining(FormatString("'%s' could not place %u of its bones", cases[c].name,
+                                                       cases[c].replaced)),
+                      1u)
+                << testing::PrintToString(log.Messages());
+        }
+    }
+    EXPECT_EQ(log.CountContaining("not a finite number"), animators.size());
+    EXPECT_EQ(log.Count(), animators.size());
 }
 } // namespace animatorextremevaluetest
