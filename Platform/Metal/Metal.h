@@ -196,7 +196,8 @@ public:
     bool CompleteOneHeld();
     // Waits until every committed buffer (held ones are released) completed.
     void WaitUntilIdle();
-    uint32_t CommandBuffersMade() const { return m_Made; }
+    // Any thread.
+    uint32_t CommandBuffersMade() const { return m_Made.load(); }
 
 private:
     friend class MTLDevice;
@@ -215,7 +216,7 @@ private:
     int m_Releases = 0;
     bool m_Stopping = false;
     bool m_Busy = false;
-    uint32_t m_Made = 0;
+    std::atomic<uint32_t> m_Made{0};
     std::thread m_Thread;
 };
 

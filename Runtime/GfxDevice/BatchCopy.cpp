@@ -34,22 +34,16 @@ size_t AppendStripIndices(uint16_t* destination, size_t position, const uint16_t
     return position;
 }
 
-namespace
-{
-// The one copy loop of both forms; the checked one also keeps the largest
-// distance of an index from firstVertex in 16 bits (an index below it wraps
-// to one at least 65536 - firstVertex), so the range check costs one
-// comparison per index.
-template <bool kChecked>
-size_t CopyOffsetIndices(uint16_t* destination, size_t destinationCount, const uint16_t* source, size_t byteOffset,
-                         size_t count, uint32_t firstVertex, uint32_t vertexCount, uint32_t baseVertex, bool strip)
+size_t AppendIndicesWithOffset(uint16_t* destination, size_t destinationCount, const uint16_t* source, size_t byteOffset,
+                               size_t count, uint32_t firstVertex, uint32_t vertexCount, uint32_t baseVertex,
+                               bool strip)
 {
     if (count == 0)
         return 0;
     // A 16-bit index reaches no vertex from 65536 on.
-    if (kChecked && firstVertex > 0xFFFFu)
+    if (firstVertex > 0xFFFFu)
         return kBatchIndexOutOfRange;
-    const uint32_t reachable = kChecked ? std::min(vertexCount, 0x10000u - firstVertex) : 0;
+    const uint32_t reachable = std::min(vertexCount, 0x10000u - firstVertex);
     const uint16_t* from = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(source) + byteOffset);
     const uint16_t delta = static_cast<uint16_t>(baseVertex - firstVertex);
     uint16_t* const start = destination + destinationCount;
@@ -60,15 +54,21 @@ size_t CopyOffsetIndices(uint16_t* destination, size_t destinationCount, const u
         out[1] = static_cast<uint16_t>(from[0] + delta);
         out += 2;
     }
+    // The largest distance of an index from firstVertex is kept in 16 bits
+    // (an index below it wraps to one at least 65536 - firstVertex), so the
+    // range check costs one comparison per index. The distances are kept
+    // with their top bit flipped, as signed values: SSE2 has a signed 16-bit
+    // maximum but no unsigned one, and without it this loop does not
+    // vectorise and costs three times the copy alone.
     const uint16_t first = static_cast<uint16_t>(firstVertex);
-    uint16_t farthest = 0;
+    int16_t farthestFlipped = INT16_MIN;
     for (size_t i = 0; i < count; ++i)
     {
         out[i] = static_cast<uint16_t>(from[i] + delta);
-        if (kChecked)
-            farthest = std::max(farthest, static_cast<uint16_t>(from[i] - first));
+        const uint16_t distance = static_cast<uint16_t>(from[i] - first);
+        farthestFlipped = std::max(farthestFlipped, static_cast<int16_t>(distance ^ 0x8000u));
     }
-    if (kChecked && farthest >= reachable)
+    if ((static_cast<uint16_t>(farthestFlipped) ^ 0x8000u) >= reachable)
         return kBatchIndexOutOfRange;
     out += count;
     if (strip && (count & 1))
@@ -77,22 +77,6 @@ size_t CopyOffsetIndices(uint16_t* destination, size_t destinationCount, const u
         ++out;
     }
     return static_cast<size_t>(out - start);
-}
-} // namespace
-
-size_t AppendIndicesWithOffset(uint16_t* destination, size_t destinationCount, const uint16_t* source, size_t byteOffset,
-                               size_t count, uint32_t firstVertex, uint32_t baseVertex, bool strip)
-{
-    return CopyOffsetIndices<false>(destination, destinationCount, source, byteOffset, count, firstVertex, 0,
-                                    baseVertex, strip);
-}
-
-size_t AppendIndicesWithOffset(uint16_t* destination, size_t destinationCount, const uint16_t* source, size_t byteOffset,
-                               size_t count, uint32_t firstVertex, uint32_t vertexCount, uint32_t baseVertex,
-                               bool strip)
-{
-    return CopyOffsetIndices<true>(destination, destinationCount, source, byteOffset, count, firstVertex, vertexCount,
-                                   baseVertex, strip);
 }
 
 namespace

@@ -15,23 +15,18 @@ size_t AppendStripIndices(uint16_t* destination, size_t position, const uint16_t
 // The indices AppendStripIndices would write.
 size_t CountAppendedStripIndices(size_t position, size_t count, bool strip);
 
-// Copies count indices from source + byteOffset to destination +
-// destinationCount, each moved by (baseVertex - firstVertex); a strip that
-// follows indices already written is joined to them, and an odd strip
-// repeats its last index. Returns the number written. The indices are taken
-// as they are: a caller whose source may name vertices outside its own uses
-// the form below.
-size_t AppendIndicesWithOffset(uint16_t* destination, size_t destinationCount, const uint16_t* source, size_t byteOffset,
-                               size_t count, uint32_t firstVertex, uint32_t baseVertex, bool strip);
 // Returned when a source index names a vertex outside the source's own.
 enum : size_t
 {
     kBatchIndexOutOfRange = ~static_cast<size_t>(0)
 };
-// The same copy for a source of vertexCount vertices from firstVertex: when
-// an index falls outside [firstVertex, firstVertex + vertexCount) it returns
-// kBatchIndexOutOfRange, and what it wrote past destinationCount is not to
-// be counted.
+// Copies count indices of a source of vertexCount vertices from firstVertex,
+// read from source + byteOffset, to destination + destinationCount, each
+// moved by (baseVertex - firstVertex); a strip that follows indices already
+// written is joined to them, and an odd strip repeats its last index.
+// Returns the number written, or kBatchIndexOutOfRange when an index falls
+// outside [firstVertex, firstVertex + vertexCount) (what it wrote past
+// destinationCount is then not to be counted).
 size_t AppendIndicesWithOffset(uint16_t* destination, size_t destinationCount, const uint16_t* source, size_t byteOffset,
                                size_t count, uint32_t firstVertex, uint32_t vertexCount, uint32_t baseVertex,
                                bool strip);

@@ -127,6 +127,12 @@ public:
     virtual DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0;
     virtual DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
     virtual DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
+    // The object CreateRasterState gives for the description, kept only
+    // while holders count it (HeldRasterState) once the frame it was asked
+    // for ends; for a caller whose descriptions may never repeat (a pass
+    // whose offset a script animates). A device that keeps every object
+    // answers CreateRasterState.
+    virtual DeviceRasterState* CreateHeldRasterState(const GfxRasterState& state) { return CreateRasterState(state); }
     virtual void SetBlendState(const DeviceBlendState* state, float alphaRef) = 0;
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;

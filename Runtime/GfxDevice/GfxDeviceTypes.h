@@ -99,7 +99,19 @@ struct GfxRasterState
 struct DeviceBlendState { GfxBlendState sourceState; };
 struct DeviceDepthState { GfxDepthState sourceState; };
 struct DeviceStencilState { GfxStencilState sourceState; };
-struct DeviceRasterState { GfxRasterState sourceState; };
+class RasterStatePool;
+// A raster state of a RasterStatePool also carries its holds: the pool
+// (null once the pool is gone and the last holder frees the object), the
+// counted holders, and whether it is kept for the device's life anyway.
+// Objects of no pool (counted false) ignore holds.
+struct DeviceRasterState
+{
+    GfxRasterState sourceState;
+    RasterStatePool* pool = nullptr;
+    uint32_t holds = 0;
+    bool counted = false;
+    bool pinned = false;
+};
 
 // Fog mode 0 off, 1 linear, 2 exponential, 3 exponential squared; -1 after
 // a state reset (read as 0) so that the next SetFog always differs.

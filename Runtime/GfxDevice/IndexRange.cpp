@@ -7,7 +7,15 @@
 
 int LargestIndex(const uint16_t* indices, int count)
 {
-    return indices != nullptr && count > 0 ? *std::max_element(indices, indices + count) : -1;
+    if (indices == nullptr || count <= 0)
+        return -1;
+    // A running maximum (max_element keeps a position too) of the indices with their top bit flipped, as
+    // signed values: SSE2 has a signed 16-bit maximum but no unsigned one. Streamed indices are checked on
+    // every chunk, so this loop is kept one that vectorises.
+    int16_t largestFlipped = INT16_MIN;
+    for (int i = 0; i < count; ++i)
+        largestFlipped = std::max(largestFlipped, static_cast<int16_t>(indices[i] ^ 0x8000u));
+    return static_cast<uint16_t>(largestFlipped) ^ 0x8000u;
 }
 
 bool IndexRangeInBuffer(int count, uint32_t firstIndexByte, uint32_t drawCount)
@@ -38,6 +46,20 @@ bool IndicesNameHeldVertices(const uint16_t* indices, int largestIndex, int vert
     ErrorString(FormatString("Cannot draw %u indices from index %u: index %u is past the %d vertices the buffer holds",
                              drawCount, firstIndexByte / 2, unsigned(largest), vertexCount));
     return false;
+}
+
+bool IndicesNameVertices(const uint16_t* indices, uint32_t count, int vertexCount)
+{
+    if (count == 0)
+        return true;
+    if (indices == nullptr)
+    {
+        ErrorString(FormatString("Cannot draw %u indices: none were given", count));
+        return false;
+    }
+    // More indices than LargestIndex counts are read one by one by the check itself.
+    const int largest = count <= INT32_MAX ? LargestIndex(indices, static_cast<int>(count)) : INT32_MAX;
+    return IndicesNameHeldVertices(indices, largest, vertexCount, 0, count);
 }
 
 bool AcceptsIndexRange(const uint16_t* indices, int count, int largestIndex, int vertexCount, uint32_t firstIndexByte,

@@ -21,6 +21,11 @@ bool IndexRangeInBuffer(int count, uint32_t firstIndexByte, uint32_t drawCount);
 bool IndicesNameHeldVertices(const uint16_t* indices, int largestIndex, int vertexCount, uint32_t firstIndexByte,
                              uint32_t drawCount);
 
+// Whether count indices handed to a draw as they are (those written into a streaming chunk, those of a
+// static batch) name only the first vertexCount vertices; logs the error when not, and when there is a
+// count but no indices.
+bool IndicesNameVertices(const uint16_t* indices, uint32_t count, int vertexCount);
+
 // Both checks.
 bool AcceptsIndexRange(const uint16_t* indices, int count, int largestIndex, int vertexCount, uint32_t firstIndexByte,
                        uint32_t drawCount);

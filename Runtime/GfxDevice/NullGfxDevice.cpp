@@ -128,8 +128,6 @@ NullGfxDevice::~NullGfxDevice()
         delete state;
     for (DeviceStencilState* state : m_StencilStates)
         delete state;
-    for (DeviceRasterState* state : m_RasterStates)
-        delete state;
 }
 
 namespace
@@ -167,7 +165,20 @@ DeviceStencilState* NullGfxDevice::CreateStencilState(const GfxStencilState& sta
 
 DeviceRasterState* NullGfxDevice::CreateRasterState(const GfxRasterState& state)
 {
-    return InternState(m_RasterStates, state);
+    return m_RasterStates.Intern(state);
+}
+
+DeviceRasterState* NullGfxDevice::CreateHeldRasterState(const GfxRasterState& state)
+{
+    return m_RasterStates.InternHeld(state);
+}
+
+void NullGfxDevice::EndFrame()
+{
+    // Nothing is set on this device: no record of the current state to clear.
+    const DeviceRasterState* none = nullptr;
+    m_RasterStates.Sweep(none);
+    m_InsideFrame = false;
 }
 
 void NullGfxDevice::SetViewMatrix(const Matrix4x4f& matrix)

@@ -4,6 +4,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/BufferedVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RasterStatePool.h"
 
 // A VBO that keeps its vertex (packed) and index data in memory and draws
 // nothing but the statistics.
@@ -67,6 +68,7 @@ public:
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
     DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    DeviceRasterState* CreateHeldRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState*, float) override {}
     void SetRasterState(const DeviceRasterState*) override {}
     void SetDepthState(const DeviceDepthState*) override {}
@@ -143,7 +145,7 @@ public:
     void DeleteTexture(TextureID texture) override;
 
     void BeginFrame() override { m_InsideFrame = true; }
-    void EndFrame() override { m_InsideFrame = false; }
+    void EndFrame() override;
     void PresentToScreen() override {}
     bool IsValidState() override { return true; }
     void FinishRendering() override {}
@@ -187,5 +189,5 @@ protected:
     std::vector<DeviceBlendState*> m_BlendStates;
     std::vector<DeviceDepthState*> m_DepthStates;
     std::vector<DeviceStencilState*> m_StencilStates;
-    std::vector<DeviceRasterState*> m_RasterStates;
+    RasterStatePool m_RasterStates;
 };

@@ -192,7 +192,7 @@ const ShaderPassState::DeviceStates& ShaderPassState::GetDeviceStates(int32_t ke
     {
         entry.blend = device->CreateBlendState(blendDesc);
         entry.depth = device->CreateDepthState(depthDesc);
-        entry.raster = device->CreateRasterState(rasterDesc);
+        entry.raster = device->CreateHeldRasterState(rasterDesc);
         entry.stencil = device->CreateStencilState(stencilDesc);
     }
     entry.lastUse = ++m_UseCount;
@@ -201,9 +201,10 @@ const ShaderPassState::DeviceStates& ShaderPassState::GetDeviceStates(int32_t ke
         m_Cache.push_back(entry);
         return m_Cache.back();
     }
-    // The device keeps its state objects: lists and kept resolutions that
-    // point at the dropped entry's objects stay good, and the key made again
-    // gets the same objects back.
+    // The device keeps its blend, depth and stencil objects, and a raster
+    // object while anything holds it: lists and kept resolutions that point
+    // at the dropped entry's objects stay good, and the key made again
+    // while they are held gets the same objects back.
     size_t victim = 1;
     for (size_t i = 2; i < m_Cache.size(); ++i)
     {

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/RasterStatePool.h"
 #include "Runtime/Shaders/Lang/ShaderParseTree.h"
 #include "Runtime/Shaders/PassStateConversion.h"
 
@@ -71,7 +72,9 @@ public:
         int32_t key;
         DeviceBlendState* blend;
         DeviceDepthState* depth;
-        DeviceRasterState* raster;
+        // Held: the device frees a raster state nothing holds, and an
+        // animated offset makes a new one per value.
+        HeldRasterState raster;
         DeviceStencilState* stencil;
         // The pass's use count when the entry was last asked for.
         uint64_t lastUse = 0;
@@ -96,7 +99,7 @@ public:
         int stencilRef = 0;
         DeviceBlendState* blend = nullptr;
         DeviceDepthState* depth = nullptr;
-        DeviceRasterState* raster = nullptr;
+        HeldRasterState raster;
         DeviceStencilState* stencil = nullptr;
         // False when the values may change while both sheets and the
         // keywords stay as they are (built-in values, the vectors a texture

@@ -1,6 +1,7 @@
 // Sorting the forward loop's pass entries of 20k objects x 2 passes against
-// std::sort of as many 64-bit keys, and appending offset indices against a
-// plain memcpy of as many, and batch vertex transforms of 200k positions
+// std::sort of as many 64-bit keys, and appending offset indices (checked
+// against the source's vertices, as the batching does) against a plain
+// memcpy of as many, and batch vertex transforms of 200k positions
 // against a plain 4x4 loop. The module's benchmark entry (CullingBenchmarks.cpp)
 // prints their ratios.
 #include <benchmark/benchmark.h>
@@ -92,7 +93,9 @@ void BM_AppendIndicesWithOffset(benchmark::State& state)
     std::vector<uint16_t> destination(kIndexCount + 4);
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(AppendIndicesWithOffset(destination.data(), 0, source.data(), 0, source.size(), 10, 50, false));
+        // The checked copy the device's batching makes: the source's 60000 vertices moved by 40.
+        benchmark::DoNotOptimize(
+            AppendIndicesWithOffset(destination.data(), 0, source.data(), 0, source.size(), 0, 60000, 40, false));
         benchmark::ClobberMemory();
     }
 }

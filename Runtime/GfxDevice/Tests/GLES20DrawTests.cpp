@@ -552,6 +552,93 @@ TEST_F(GLES20DrawTest, AChunkTheScratchCannotHoldIsRefusedAndDrawsNothing)
     EXPECT_EQ(draws.Draws().size(), 1U) << "the next chunk gets scratch again";
 }
 
+// Indices written straight into a streaming chunk (text, GUI, particles) are drawn from client memory as
+// they are: GL would read past the chunk's vertices for one past those released, so such a chunk is
+// refused at its release with one error and draws nothing, not even when drawn again. The next chunk
+// draws as before.
+TEST_F(GLES20DrawTest, AChunkWhoseIndexIsPastItsVerticesDrawsNothing)
+{
+    struct StrayChunkIndexCase
+    {
+        int topology;
+        std::vector<uint16_t> indices; // of a chunk of 4 vertices
+        const char* error;             // null: drawn
+    };
+    const StrayChunkIndexCase cases[] = {
+        {kDynamicVBOTriangles, {0, 1, 2, 0, 2, 4},
+         "Cannot draw 6 indices from index 0: index 4 is past the 4 vertices the buffer holds"},
+        {kDynamicVBOLines, {0, 1, 3, 60000},
+         "Cannot draw 4 indices from index 0: index 60000 is past the 4 vertices the buffer holds"},
+        {kDynamicVBOTriangleStrip, {0, 1, 2, 3}, nullptr},
+        {kDynamicVBOTrianglesAlt, {3, 2, 1}, nullptr},
+    };
+    DynamicGLES2VBO& dynamic = Dynamic();
+    for (const StrayChunkIndexCase& c : cases)
+    {
+        SCOPED_TRACE(c.topology);
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        const uint32_t count = static_cast<uint32_t>(c.indices.size());
+        ASSERT_TRUE(dynamic.GetChunk(1, 4, count, c.topology, &vertices, &indices));
+        std::memset(vertices, 0, 4 * 12);
+        std::memcpy(indices, c.indices.data(), count * 2);
+        TestSupport::LogCapture log;
+        DrawRecorder draws;
+        dynamic.ReleaseChunk(4, count);
+        dynamic.DrawChunk(PositionAssigns());
+        dynamic.DrawChunk(PositionAssigns());
+        if (c.error == nullptr)
+        {
+            ASSERT_EQ(draws.Draws().size(), 2U);
+            EXPECT_EQ(draws.Draws()[0].indices, c.indices);
+            EXPECT_TRUE(log.Errors().empty());
+        }
+        else
+        {
+            EXPECT_TRUE(draws.Draws().empty()) << "nothing reaches GL";
+            EXPECT_EQ(log.Errors(), std::vector<std::string>{c.error});
+        }
+    }
+}
+
+// A static batch hands its meshes' indices to the buffer's custom-indexed draw as they are: one naming a
+// vertex the buffer does not hold would have GL read past it, so the batch is refused with one error and
+// draws nothing. A batch whose indices all name held vertices draws them.
+TEST_F(GLES20DrawTest, AStaticBatchWhoseIndexIsPastTheBuffersVerticesDrawsNothing)
+{
+    std::vector<float> positions(4 * 3, 0.0F);
+    GLES2VBO& vbo = NewVBO();
+    vbo.UpdateVertexData(PositionOnlyData(positions));
+    const uint16_t inside[6] = {0, 1, 2, 0, 2, 3};
+    const uint16_t stray[3] = {1, 2, 4};
+    const ChannelAssigns assigns = PositionAssigns();
+    for (bool withStray : {true, false})
+    {
+        SCOPED_TRACE(withStray);
+        TestSupport::LogCapture log;
+        DrawRecorder draws;
+        m_Device->BeginStaticBatching(assigns, kPrimitiveTriangles);
+        m_Device->StaticBatchMesh(0, 4, inside, 0, 6);
+        if (withStray)
+        {
+            m_Device->StaticBatchMesh(1, 3, stray, 0, 3);
+        }
+        m_Device->EndStaticBatching(vbo, Matrix4x4f::Identity(), 0);
+        if (withStray)
+        {
+            EXPECT_TRUE(draws.Draws().empty()) << "nothing reaches GL";
+            EXPECT_EQ(log.Errors(), std::vector<std::string>{"Cannot draw 9 indices from index 0: index 4 is past "
+                                                             "the 4 vertices the buffer holds"});
+        }
+        else
+        {
+            ASSERT_EQ(draws.Draws().size(), 1U);
+            EXPECT_EQ(draws.Draws()[0].indices, std::vector<uint16_t>(inside, inside + 6));
+            EXPECT_TRUE(log.Errors().empty());
+        }
+    }
+}
+
 TEST_F(GLES20DrawTest, ImmediateModeFlushesOnPrimitiveBoundariesAndPacksColours)
 {
     TestSupport::LogCapture log;

@@ -493,6 +493,102 @@ TEST_F(GLES30VertexBufferTest, ABatchedMeshWhoseIndexLeavesItsOwnVerticesIsLeftO
     }
 }
 
+// Indices written straight into a streaming chunk are handed to GL as they are, from client memory or a
+// buffer: one past the vertices released would have GL read past the chunk's vertices, so such a chunk is
+// refused at its release with one error and draws nothing, not even when drawn again, small or large
+// (600 indices go into a GL buffer), with or without mapping. The next chunk draws as before.
+TEST_F(GLES30VertexBufferTest, AChunkWhoseIndexIsPastItsVerticesDrawsNothing)
+{
+    struct StrayChunkIndexCase
+    {
+        int topology;
+        uint32_t indexCount; // 0, 1, 2, ... of a chunk of 100 vertices, but for the last
+        uint16_t lastIndex;
+        const char* error; // null: drawn
+    };
+    const StrayChunkIndexCase cases[] = {
+        {kDynamicVBOTriangles, 6, 100,
+         "Cannot draw 6 indices from index 0: index 100 is past the 100 vertices the buffer holds"},
+        {kDynamicVBOTriangles, 600, 65535,
+         "Cannot draw 600 indices from index 0: index 65535 is past the 100 vertices the buffer holds"},
+        {kDynamicVBOPoints, 10, 7000,
+         "Cannot draw 10 indices from index 0: index 7000 is past the 100 vertices the buffer holds"},
+        {kDynamicVBOTriangles, 600, 99, nullptr},
+        {kDynamicVBOLines, 10, 99, nullptr},
+    };
+    DynamicGLES3VBO& dynamic = Dynamic();
+    for (bool mapping : {true, false})
+    {
+        GetGraphicsCaps().bufferMappingUsable = mapping;
+        for (const StrayChunkIndexCase& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.indexCount << " indices to " << c.lastIndex << ", mapping "
+                                            << mapping);
+            void* vertices = nullptr;
+            void* indices = nullptr;
+            ASSERT_TRUE(dynamic.GetChunk(1, 100, c.indexCount, c.topology, &vertices, &indices));
+            std::memset(vertices, 0, 100 * 12);
+            auto* written = static_cast<uint16_t*>(indices);
+            for (uint32_t i = 0; i < c.indexCount; ++i)
+                written[i] = static_cast<uint16_t>(i % 100);
+            written[c.indexCount - 1] = c.lastIndex;
+            TestSupport::LogCapture capture;
+            GLES30CallLog log;
+            dynamic.ReleaseChunk(100, c.indexCount);
+            dynamic.DrawChunk(PositionAssigns());
+            dynamic.DrawChunk(PositionAssigns());
+            if (c.error == nullptr)
+            {
+                ASSERT_EQ(log.Named("DrawElements").size(), 2u);
+                EXPECT_EQ(log.Named("DrawElements")[0].args[1], static_cast<long long>(c.indexCount));
+                EXPECT_TRUE(capture.Errors().empty());
+            }
+            else
+            {
+                EXPECT_EQ(log.Count("DrawElements"), 0) << "nothing reaches GL";
+                EXPECT_EQ(capture.Errors(), std::vector<std::string>{c.error});
+            }
+        }
+    }
+}
+
+// A static batch hands its meshes' indices to the buffer's custom-indexed draw as they are: one naming a
+// vertex the buffer does not hold would have GL read past it, so the batch is refused with one error and
+// draws nothing. A batch whose indices all name held vertices draws them.
+TEST_F(GLES30VertexBufferTest, AStaticBatchWhoseIndexIsPastTheBuffersVerticesDrawsNothing)
+{
+    std::vector<float> positions = Quad(-0.5F, -0.5F, 0.5F, 0.5F);
+    auto& vbo = static_cast<GLES3VBO&>(NewVBO());
+    vbo.UpdateVertexData(PositionData(positions));
+    const uint16_t inside[6] = {0, 1, 2, 0, 2, 3};
+    const uint16_t stray[3] = {1, 2, 4};
+    for (bool withStray : {true, false})
+    {
+        SCOPED_TRACE(withStray);
+        TestSupport::LogCapture capture;
+        GLES30CallLog log;
+        m_Device->BeginStaticBatching(PositionAssigns(), kPrimitiveTriangles);
+        m_Device->StaticBatchMesh(0, 4, inside, 0, 6);
+        if (withStray)
+        {
+            m_Device->StaticBatchMesh(1, 3, stray, 0, 3);
+        }
+        m_Device->EndStaticBatching(vbo, Matrix4x4f::Identity(), 0);
+        if (withStray)
+        {
+            EXPECT_EQ(log.Count("DrawElements"), 0) << "nothing reaches GL";
+            EXPECT_EQ(capture.Errors(), std::vector<std::string>{"Cannot draw 9 indices from index 0: index 4 is "
+                                                                 "past the 4 vertices the buffer holds"});
+        }
+        else
+        {
+            ASSERT_EQ(log.Named("DrawElements").size(), 1u);
+            EXPECT_EQ(IndicesOf(log.Named("DrawElements")[0]), (std::vector<long long>{0, 1, 2, 0, 2, 3}));
+            EXPECT_TRUE(capture.Errors().empty());
+        }
+    }
+}
+
 // A stream index past the last names none of the buffer's streams: asking its mode or whether it is mapped,
 // or setting its mode, logs an error each and touches no stream the buffer has.
 TEST_F(GLES30VertexBufferTest, AStreamPastTheLastHasNoModeAndIsNeverMapped)

@@ -467,18 +467,18 @@ TEST(BatchCopy, OffsetIndicesJoinStripsAfterWrittenIndices)
 {
     uint16_t out[16] = {9, 8, 7};
     const uint16_t source[5] = {0, 1, 2, 3, 4};
-    // Two indices skipped at the source, moved from vertex 1 to vertex 10.
-    const size_t written = AppendIndicesWithOffset(out, 3, source, 4, 3, 1, 10, true);
+    // Two indices skipped at the source, the four vertices from vertex 1 moved to vertex 10.
+    const size_t written = AppendIndicesWithOffset(out, 3, source, 4, 3, 1, 4, 10, true);
     const uint16_t expected[9] = {9, 8, 7, 7, 11, 11, 12, 13, 13};
     EXPECT_EQ(written, 6u);
     EXPECT_EQ(std::memcmp(out, expected, sizeof(expected)), 0);
-    EXPECT_EQ(AppendIndicesWithOffset(out, 0, source, 0, 2, 0, 5, false), 2u);
+    EXPECT_EQ(AppendIndicesWithOffset(out, 0, source, 0, 2, 0, 2, 5, false), 2u);
     EXPECT_EQ(out[0], 5);
     EXPECT_EQ(out[1], 6);
 }
 
-// The checked copy takes an index only inside [firstVertex, firstVertex + vertexCount), as far as 16-bit
-// indices reach; the indices it takes are written as the unchecked copy writes them.
+// The copy takes an index only inside [firstVertex, firstVertex + vertexCount), as far as 16-bit indices
+// reach; an index it takes is written moved by (baseVertex - firstVertex), in 16 bits.
 TEST(BatchCopy, CheckedOffsetIndicesStayInsideTheSourceVertices)
 {
     struct CheckedIndexCase
@@ -494,15 +494,14 @@ TEST(BatchCopy, CheckedOffsetIndicesStayInsideTheSourceVertices)
     };
     for (const CheckedIndexCase& c : cases)
     {
-        uint16_t checked[2] = {}, unchecked[2] = {};
+        uint16_t checked[2] = {};
         const uint16_t source[1] = {c.index};
         const size_t written = AppendIndicesWithOffset(checked, 0, source, 0, 1, c.firstVertex, c.vertexCount, 3, false);
         EXPECT_EQ(written, c.taken ? 1u : static_cast<size_t>(kBatchIndexOutOfRange))
             << c.index << " of " << c.vertexCount << " from " << c.firstVertex;
-        AppendIndicesWithOffset(unchecked, 0, source, 0, 1, c.firstVertex, 3, false);
         if (c.taken)
         {
-            EXPECT_EQ(checked[0], unchecked[0]) << c.index;
+            EXPECT_EQ(checked[0], static_cast<uint16_t>(c.index + 3u - c.firstVertex)) << c.index;
         }
     }
 }

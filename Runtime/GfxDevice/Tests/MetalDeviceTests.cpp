@@ -755,6 +755,92 @@ TEST_F(MetalDeviceTest, AChunkReleasedWithMoreThanItReservedDrawsWhatItReserved)
     ReleaseCommitted();
 }
 
+// Indices written straight into a streaming chunk are read by the GPU as
+// they are, as on the GLES devices: a chunk with one past the vertices
+// released is refused at its release with one error and draws nothing, not
+// even when drawn again, while its space in the rings is passed over as for
+// any chunk. The next chunk draws as before. So is a static batch whose
+// indices name a vertex its buffer does not hold.
+TEST_F(MetalDeviceTest, ChunksAndStaticBatchesWithAnIndexPastTheirVerticesDrawNothing)
+{
+    StartFrame(1);
+    m_Device->BeforeDrawCall(false);
+    DynamicMetalVBO& dynamic = static_cast<DynamicMetalVBO&>(m_Device->GetDynamicVBO());
+    struct StrayChunkIndexCase
+    {
+        int topology;
+        std::vector<uint16_t> indices; // of a chunk of 4 vertices
+        const char* error;             // null: drawn
+    };
+    const StrayChunkIndexCase cases[] = {
+        {kDynamicVBOTriangles, {0, 1, 2, 0, 2, 4},
+         "Cannot draw 6 indices from index 0: index 4 is past the 4 vertices the buffer holds"},
+        {kDynamicVBOLines, {0, 1, 3, 60000},
+         "Cannot draw 4 indices from index 0: index 60000 is past the 4 vertices the buffer holds"},
+        {kDynamicVBOTriangles, {3, 2, 1}, nullptr},
+    };
+    for (const StrayChunkIndexCase& c : cases)
+    {
+        SCOPED_TRACE(c.topology);
+        const uint32_t count = static_cast<uint32_t>(c.indices.size());
+        const uint64_t indexOffset = dynamic.CurrentIndexRing()->offset;
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(1, 4, count, c.topology, &vertices, &indices));
+        std::memset(vertices, 0, 4 * 12);
+        std::memcpy(indices, c.indices.data(), count * 2);
+        TestSupport::LogCapture log;
+        const size_t drawsBefore = CurrentPasses().back()->CallsOf(MetalCallKind::DrawIndexedPrimitives).size();
+        dynamic.ReleaseChunk(4, count);
+        EXPECT_EQ(dynamic.CurrentIndexRing()->offset, indexOffset + MetalPaddedLength(count * 2));
+        dynamic.DrawChunk(PositionChannels());
+        dynamic.DrawChunk(PositionChannels());
+        const size_t drawn = CurrentPasses().back()->CallsOf(MetalCallKind::DrawIndexedPrimitives).size() - drawsBefore;
+        if (c.error == nullptr)
+        {
+            EXPECT_EQ(drawn, 2u);
+            EXPECT_TRUE(log.Errors().empty());
+        }
+        else
+        {
+            EXPECT_EQ(drawn, 0u) << "nothing reaches the encoder";
+            EXPECT_EQ(log.Errors(), std::vector<std::string>{c.error});
+        }
+    }
+
+    MetalVBO* mesh = MakeQuadMesh(1, false);
+    const uint16_t inside[6] = {0, 1, 2, 0, 2, 3};
+    const uint16_t stray[3] = {1, 2, 4};
+    for (bool withStray : {true, false})
+    {
+        SCOPED_TRACE(withStray);
+        TestSupport::LogCapture log;
+        const size_t drawsBefore = CurrentPasses().back()->CallsOf(MetalCallKind::DrawIndexedPrimitives).size();
+        m_Device->BeginStaticBatching(PositionChannels(), kPrimitiveTriangles);
+        m_Device->StaticBatchMesh(0, 4, inside, 0, 6);
+        if (withStray)
+        {
+            m_Device->StaticBatchMesh(1, 3, stray, 0, 3);
+        }
+        m_Device->EndStaticBatching(*mesh, Matrix4x4f::Identity(), 0);
+        const size_t drawn = CurrentPasses().back()->CallsOf(MetalCallKind::DrawIndexedPrimitives).size() - drawsBefore;
+        if (withStray)
+        {
+            EXPECT_EQ(drawn, 0u) << "nothing reaches the encoder";
+            EXPECT_EQ(log.Errors(), std::vector<std::string>{"Cannot draw 9 indices from index 0: index 4 is past "
+                                                             "the 4 vertices the buffer holds"});
+        }
+        else
+        {
+            EXPECT_EQ(drawn, 1u);
+            EXPECT_TRUE(log.Errors().empty());
+        }
+    }
+    EndFrame(1);
+    ReleaseCommitted();
+    m_Device->DeleteVBO(mesh);
+}
+
 // Quads without indices draw from the shared quad index buffer, which names
 // 65,520 vertices: a chunk of more draws them in batches, each batch's
 // vertices bound from its own place in the ring.

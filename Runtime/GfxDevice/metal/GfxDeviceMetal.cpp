@@ -100,6 +100,9 @@ GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device)
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    // A frame still in flight would report its completion to a device that
+    // is gone, or to the next one as that device's frame of the same number.
+    WaitForMetalFramesInFlight();
     EndMetalRenderPass();
     MetalSharedIndexRings::ReleaseAll();
     m_DynamicVBO.reset();
@@ -510,6 +513,7 @@ void GfxDeviceMetal::SetShadersRenderThread(const GpuShaderPrograms& programs)
     // vertex program draws with an empty assignment.
     m_Channels = ChannelAssigns();
     m_FixedFunctionActive = false;
+    EnsureFrameRingsOpen();
     EnsureMetalRenderPass();
     m_ConstantBuffers.BeginBlock();
     for (int stage = 1; stage < kShaderTypeCount; ++stage)
@@ -643,6 +647,7 @@ void GfxDeviceMetal::BeginFrame()
         m_AnnouncedAny = true;
     }
     m_InsideFrame = true;
+    EnsureFrameRingsOpen();
     EnsureMetalCommandBuffer();
 }
 
@@ -656,12 +661,37 @@ void GfxDeviceMetal::PresentToScreen()
 
 void GfxDeviceMetal::BeginFrameNumber(int32_t frameNumber)
 {
+    MetalFrameState& state = GetMetalFrameState();
     m_FrameNumber = frameNumber;
+    // Work drawn since the last frame's buffer was taken opened this frame's
+    // rings in the command buffer this frame goes on in: starting them again
+    // would write over what that work reads.
+    const bool goOn = m_RingsOpenedEarly && frameNumber == m_RingFrame && !state.frameTaken;
+    m_RingsOpenedEarly = false;
+    state.frameTaken = false;
+    if (goOn)
+        return;
+    m_RingFrame = frameNumber;
     m_ConstantBuffers.BeginFrame(frameNumber);
     MetalSharedIndexRings::BeginFrame(frameNumber);
     if (m_DynamicVBO)
         m_DynamicVBO->BeginFrame(frameNumber);
-    GetMetalFrameState().currentFrame.store(frameNumber, std::memory_order_release);
+    state.currentFrame.store(frameNumber, std::memory_order_release);
+}
+
+void GfxDeviceMetal::OpenNextFrameRings()
+{
+    MetalFrameState& state = GetMetalFrameState();
+    state.frameTaken = false;
+    m_RingsOpenedEarly = true;
+    // Counted without overflow: a frame number past the largest wraps as the shell's counter does.
+    m_RingFrame = static_cast<int32_t>(static_cast<uint32_t>(m_RingFrame) + 1u);
+    m_ConstantBuffers.ContinueInFrame(m_RingFrame);
+    MetalSharedIndexRings::BeginFrame(m_RingFrame);
+    if (m_DynamicVBO)
+        m_DynamicVBO->BeginFrame(m_RingFrame);
+    // Meshes drawn now are read until the next frame completes.
+    state.currentFrame.store(m_RingFrame, std::memory_order_release);
 }
 
 void GfxDeviceMetal::CompleteFrameNumber(int32_t frameNumber)

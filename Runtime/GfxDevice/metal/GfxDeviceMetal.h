@@ -266,6 +266,17 @@ public:
     void BeginFrameNumber(int32_t frameNumber);
     // Any thread (the completion handler).
     void CompleteFrameNumber(int32_t frameNumber);
+    // Called before anything is written into the frame rings. Once the shell
+    // took the frame's command buffer, the GPU may read the frame's rings
+    // until the frame completes: what is drawn before the next frame starts
+    // (a blit between frames, the engine's way, after BeginFrame) goes into
+    // the next frame's rings, chosen as a frame start chooses them, and that
+    // frame goes on in them.
+    void EnsureFrameRingsOpen()
+    {
+        if (GetMetalFrameState().frameTaken)
+            OpenNextFrameRings();
+    }
 
     // Used by the buffers, layouts and the draw state.
     void SetVertexBufferCached(MTLBuffer* buffer, uint64_t offset, int slot);
@@ -347,6 +358,7 @@ public:
     uint32_t BoundTexture(int stage, int unit) const { return m_BoundTextures[stage][unit]; }
 
 private:
+    void OpenNextFrameRings();
     void MarkProjectionDirty()
     {
         m_ProjectionDirty = true;
@@ -421,6 +433,10 @@ private:
     int32_t m_FrameNumber = 0;
     int32_t m_AnnouncedFrame = 0;
     bool m_AnnouncedAny = false;
+    // The frame the rings serve: the shell's frame, or the next one when work
+    // drawn between frames opened its rings early.
+    int32_t m_RingFrame = 0;
+    bool m_RingsOpenedEarly = false;
 
     int32_t m_Normalization = -1;
     bool m_Winding = false;

@@ -294,6 +294,7 @@ bool MetalVBO::BindForDraw(GfxDeviceMetal& device, const ChannelAssigns& channel
 void MetalVBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
                        uint32_t firstVertex, uint32_t vertexCount)
 {
+    m_Device.EnsureFrameRingsOpen();
     if (m_IndexByteLength == 0)
         return;
     if (m_VertexBuffers[m_CurrentCopy][0] == nullptr || m_IndexBuffer == nullptr)
@@ -352,12 +353,15 @@ void MetalVBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, 
 void MetalVBO::DrawCustomIndexed(const ChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,
                                  int topology, int, int, int vertexCount)
 {
+    m_Device.EnsureFrameRingsOpen();
     if (m_VertexBuffers[m_CurrentCopy][0] == nullptr)
     {
         ConsolePrint("metal: VB is null\n");
         return;
     }
-    if (indices == nullptr || indexCount == 0)
+    // The caller's indices (a static batch's) are drawn as they are: each must name a vertex held.
+    if (indices == nullptr || indexCount == 0 ||
+        !IndicesNameVertices(indices, indexCount, static_cast<int>(m_VertexCount)))
         return;
     uint64_t bytes = 0;
     uint16_t* destination = MetalSharedIndexRings::AllocateTemporaryIndices(indexCount, &bytes);
@@ -410,6 +414,7 @@ void DynamicMetalVBO::BeginFrame(int32_t frame)
 bool DynamicMetalVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int topology,
                                void** outVertices, void** outIndices)
 {
+    m_Device.EnsureFrameRingsOpen();
     m_LendedChunk = true;
     m_LastChunkShaderChannelMask = channelMask;
     m_LastTopology = topology;
@@ -461,6 +466,12 @@ void DynamicMetalVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndic
     KeepReleasedChunkCounts(actualVertices, actualIndices, m_MaxVertices, m_MaxIndices, !noIndices);
     m_LastChunkVertices = static_cast<int32_t>(actualVertices);
     m_LastChunkIndices = static_cast<int32_t>(actualIndices);
+    // The GPU reads the indices as they were written: one past the vertices written would read past the
+    // chunk's vertices in the ring, so such a chunk draws nothing. Its space is passed over all the same.
+    if (!noIndices && !IndicesNameVertices(reinterpret_cast<const uint16_t*>(MetalBufferContents(
+                                               m_IndexRing->buffer, m_ChunkIndexOffset)),
+                                           actualIndices, static_cast<int>(actualVertices)))
+        m_LastChunkShaderChannelMask = 0;
     m_VertexRing->Advance(uint64_t(m_LastChunkStride) * actualVertices);
     if (!noIndices)
         m_IndexRing->Advance(uint64_t(actualIndices) * 2);
@@ -488,7 +499,10 @@ void DynamicMetalVBO::DrawChunk(const ChannelAssigns& channels)
     if (m_LastChunkShaderChannelMask == 0)
         return;
     MetalFrameState& state = GetMetalFrameState();
-    m_Device.SetVertexBufferCached(m_VertexRing->buffer, m_ChunkVertexOffset, 0);
+    // The chunk's rings: the draw state may move the rings on to the next frame.
+    MTLBuffer* const vertexBuffer = m_VertexRing->buffer;
+    MTLBuffer* const indexBuffer = m_IndexRing->buffer;
+    m_Device.SetVertexBufferCached(vertexBuffer, m_ChunkVertexOffset, 0);
     const MetalVertexLayoutEntry& layout =
         GetMetalPackedVertexLayout(m_Device.GetVertexLayoutCache(), m_Device, channels, m_LastChunkShaderChannelMask);
     if (layout.readsDefaultColor)
@@ -516,7 +530,7 @@ void DynamicMetalVBO::DrawChunk(const ChannelAssigns& channels)
         for (uint32_t first = 0; first < quads; first += batchQuads)
         {
             if (first != 0)
-                m_Device.SetVertexBufferCached(m_VertexRing->buffer,
+                m_Device.SetVertexBufferCached(vertexBuffer,
                                                m_ChunkVertexOffset + uint64_t(first) * 4 * m_LastChunkStride, 0);
             const uint32_t count = std::min(batchQuads, quads - first);
             encoder->DrawIndexedPrimitives(MTLPrimitiveTypeTriangle, uint64_t(count) * 6, MTLIndexTypeUInt16,
@@ -526,22 +540,22 @@ void DynamicMetalVBO::DrawChunk(const ChannelAssigns& channels)
         break;
     }
     case kDynamicVBOTriangleStrip:
-        encoder->DrawIndexedPrimitives(MTLPrimitiveTypeTriangleStrip, indices, MTLIndexTypeUInt16, m_IndexRing->buffer,
+        encoder->DrawIndexedPrimitives(MTLPrimitiveTypeTriangleStrip, indices, MTLIndexTypeUInt16, indexBuffer,
                                        m_ChunkIndexOffset);
         primitives = static_cast<int>(indices) - 2;
         break;
     case kDynamicVBOLines:
-        encoder->DrawIndexedPrimitives(MTLPrimitiveTypeLine, indices, MTLIndexTypeUInt16, m_IndexRing->buffer,
+        encoder->DrawIndexedPrimitives(MTLPrimitiveTypeLine, indices, MTLIndexTypeUInt16, indexBuffer,
                                        m_ChunkIndexOffset);
         primitives = static_cast<int>(indices / 2);
         break;
     case kDynamicVBOPoints:
-        encoder->DrawIndexedPrimitives(MTLPrimitiveTypePoint, indices, MTLIndexTypeUInt16, m_IndexRing->buffer,
+        encoder->DrawIndexedPrimitives(MTLPrimitiveTypePoint, indices, MTLIndexTypeUInt16, indexBuffer,
                                        m_ChunkIndexOffset);
         primitives = static_cast<int>(indices);
         break;
     default:
-        encoder->DrawIndexedPrimitives(MTLPrimitiveTypeTriangle, indices, MTLIndexTypeUInt16, m_IndexRing->buffer,
+        encoder->DrawIndexedPrimitives(MTLPrimitiveTypeTriangle, indices, MTLIndexTypeUInt16, indexBuffer,
                                        m_ChunkIndexOffset);
         primitives = static_cast<int>(indices / 3);
         break;
@@ -555,6 +569,7 @@ void DynamicMetalVBO::DrawImmediate(int shape, int texCoordCount, const ChannelA
     (void)channels;
     if (vertexCount == 0 || vertices == nullptr)
         return;
+    m_Device.EnsureFrameRingsOpen();
     const uint64_t bytes = uint64_t(vertexCount) * 76;
     m_LastChunkStride = 76;
     m_VertexRing->Reserve(bytes);
@@ -635,6 +650,17 @@ void MetalConstantBufferRing::BeginFrame(int32_t frame)
     m_RequestedBytes = 0;
     for (uint32_t& offset : m_StageOffsets)
         offset = 0;
+}
+
+void MetalConstantBufferRing::ContinueInFrame(int32_t frame)
+{
+    m_CurrentFrame = frame;
+    if (m_Contents == nullptr)
+    {
+        MoveToNextBuffer();
+        return;
+    }
+    CommitBlockIntoNextBuffer();
 }
 
 void MetalConstantBufferRing::BeginBlock()

@@ -152,6 +152,10 @@ class MetalConstantBufferRing
 public:
     enum { kBufferBytes = 0x80000, kBufferCount = 4 };
     void BeginFrame(int32_t frame);
+    // The device draws on after its frame's buffer went to the GPU: the next
+    // buffer, chosen as a frame start chooses it, for the given frame, with
+    // the current block (its layout and values) copied to its start.
+    void ContinueInFrame(int32_t frame);
     // Any thread (the completion handler).
     void SetCompletedFrame(int32_t frame) { m_CompletedFrame.store(frame, std::memory_order_release); }
     void BeginBlock();

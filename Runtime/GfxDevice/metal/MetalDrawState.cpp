@@ -228,6 +228,7 @@ bool GfxDeviceMetal::ApplyDrawState(const MetalVertexLayoutEntry* layout, const 
 {
     if (layout == nullptr || layout->descriptor == nullptr)
         return false;
+    EnsureFrameRingsOpen();
     m_ColorFromChannel = channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor;
     if (m_Programs[kShaderVertex] == nullptr || m_Programs[kShaderFragment] == nullptr)
         SelectFixedFunctionPrograms(channels);
@@ -361,6 +362,7 @@ void GfxDeviceMetal::WriteBuiltinMatrices(int stage, const GpuProgramParameters&
 
 void GfxDeviceMetal::BeforeDrawCall(bool)
 {
+    EnsureFrameRingsOpen();
     if (m_WorldDirty || m_ViewDirty)
     {
         m_WorldView = m_View * m_World;

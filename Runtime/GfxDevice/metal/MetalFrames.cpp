@@ -86,6 +86,8 @@ void InitMetalFrameState(MTLDevice* device)
     PrepareBackBufferRecord(state.backBufferDepth, false);
     state.currentFrame.store(0, std::memory_order_release);
     state.completedFrame.store(0, std::memory_order_release);
+    state.frameTaken = false;
+    state.anyFrameTaken = false;
 }
 
 void ReleaseMetalFrameState()
@@ -126,7 +128,27 @@ MTLCommandBuffer* TakeMetalCommandBuffer()
     MetalFrameState& state = State();
     MTLCommandBuffer* buffer = state.commandBuffer;
     state.commandBuffer = nullptr;
+    if (buffer != nullptr)
+        state.frameTaken = state.anyFrameTaken = true;
     return buffer;
+}
+
+void WaitForMetalFramesInFlight()
+{
+    MetalFrameState& state = State();
+    if (!state.anyFrameTaken)
+        return;
+    state.anyFrameTaken = false;
+    MTLCommandQueue* queue = OrvelGetMetalCommandQueue();
+    MTLCommandBuffer* fence = queue != nullptr ? queue->CommandBuffer() : nullptr;
+    if (fence == nullptr)
+        return;
+    // The queue completes its buffers in commit order, running each one's
+    // handlers before the next: once an empty buffer committed now has
+    // completed, so has every frame handed out before it.
+    fence->Commit();
+    fence->WaitUntilCompleted();
+    MetalRelease(fence);
 }
 
 void SetMetalBackBuffers(const MetalRenderSurface* color, const MetalRenderSurface* depth)
@@ -169,7 +191,10 @@ void StartMetalFrame(const MetalRenderSurface* color, const MetalRenderSurface* 
     if (GfxDeviceMetal* metal = GfxDeviceMetal::FromDevice(device))
         metal->BeginFrameNumber(frameNumber);
     else
+    {
+        state.frameTaken = false;
         state.currentFrame.store(frameNumber, std::memory_order_release);
+    }
 }
 
 void FinishMetalFrame(int32_t frameNumber)

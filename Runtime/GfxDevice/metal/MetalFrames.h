@@ -97,6 +97,14 @@ struct MetalFrameState
     // main thread choosing ring buffers (acquire).
     std::atomic<int32_t> currentFrame{0};
     std::atomic<int32_t> completedFrame{0};
+    // The shell took the frame's command buffer to commit it, and no frame
+    // started since: the frame's rings are the GPU's until it completes, so
+    // what is drawn meanwhile goes into the next frame's rings (the device's
+    // EnsureFrameRingsOpen).
+    bool frameTaken = false;
+    // A command buffer went to the shell since the device started: the device
+    // waits for the GPU before it goes (WaitForMetalFramesInFlight).
+    bool anyFrameTaken = false;
 };
 MetalFrameState& GetMetalFrameState();
 
@@ -110,8 +118,14 @@ void EnsureMetalCommandBuffer();
 // Left in place and still the frame's (the shell presents the drawable on
 // it; the caller holds no reference); null between frames.
 MTLCommandBuffer* CurrentMetalCommandBuffer();
-// The caller takes the buffer's reference: the frame forgets it.
+// The caller takes the buffer's reference: the frame forgets it, and its
+// rings are closed to writing until the next frame starts.
 MTLCommandBuffer* TakeMetalCommandBuffer();
+// Stalls until every command buffer committed to the shell's queue so far
+// completed and reported its frame (nothing when none was taken): frame
+// numbers start again with the next device, and a late report of an old
+// frame would pass for the new frame of that number.
+void WaitForMetalFramesInFlight();
 void SetMetalBackBuffers(const MetalRenderSurface* color, const MetalRenderSurface* depth);
 void StartMetalFrame(const MetalRenderSurface* color, const MetalRenderSurface* depth, int32_t frameNumber);
 // Any thread: the GPU finished the frame.

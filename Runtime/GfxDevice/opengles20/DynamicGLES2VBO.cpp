@@ -6,6 +6,7 @@
 #include "Runtime/Core/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/IndexRange.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexAttributesGLES20.h"
@@ -107,6 +108,14 @@ void DynamicGLES2VBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndic
     m_LastChunkIndices = static_cast<int32_t>(actualIndices);
     const bool unindexed = m_Topology == kDynamicVBOTriangleStripNoIndices || m_Topology == kDynamicVBOQuadsNoIndices;
     if (actualVertices == 0 || (!unindexed && actualIndices == 0))
+    {
+        m_LastChunkShaderChannelMask = 0;
+        return;
+    }
+    // GL reads the chunk's indices from client memory as they were written: one past the vertices
+    // written would read past the scratch, so such a chunk draws nothing.
+    if (!unindexed && !IndicesNameVertices(reinterpret_cast<const uint16_t*>(m_ScratchIndices), actualIndices,
+                                           static_cast<int>(actualVertices)))
     {
         m_LastChunkShaderChannelMask = 0;
         return;

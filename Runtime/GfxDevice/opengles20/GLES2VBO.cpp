@@ -208,6 +208,9 @@ bool GLES2VBO::AcceptsIndexRange(uint32_t firstIndexByte, uint32_t indexCount) c
 void GLES2VBO::DrawCustomIndexed(const ChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,
                                  int topology, int, int, int vertexCount)
 {
+    // The caller's indices (a static batch's) are drawn as they are: each must name a vertex held.
+    if (!IndicesNameVertices(indices, indexCount, m_VertexCount))
+        return;
     const unsigned arrayBuffer = m_UsesVertexBuffers ? m_VertexBuffers[m_CurrentBuffer] : 0;
     DrawIndexed(arrayBuffer, 0, channels, indices, static_cast<int>(indexCount), topology, vertexCount);
 }

@@ -297,8 +297,12 @@ DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& s
 
 DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state)
 {
-    bool created = false;
-    return &Intern(m_State.rasterStates, state, created);
+    return m_State.rasterStates.Intern(state);
+}
+
+DeviceRasterState* GfxDeviceGLES20::CreateHeldRasterState(const GfxRasterState& state)
+{
+    return m_State.rasterStates.InternHeld(state);
 }
 
 void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
@@ -696,6 +700,7 @@ void GfxDeviceGLES20::EndFrame()
     EndFrameRenderTargetsGLES20();
     if (GetGraphicsCaps().reuploadSyncWorkaround)
         m_ReuploadSynced = false;
+    m_State.rasterStates.Sweep(m_State.currentRaster);
     m_InsideFrame = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RasterStatePool.h"
 #include <memory>
 #include <vector>
 #include "Runtime/GfxDevice/opengles/GLESState.h"
@@ -129,11 +130,13 @@ struct DeviceStateGLES
     unsigned immediateQuadBuffer = 0;
 
     // The interned state objects live as long as the device (a deque keeps
-    // their addresses); the reset keeps them.
+    // their addresses); the reset keeps them. Raster states, whose biases a
+    // script may animate, also come held, and those go when nothing holds
+    // them (swept at the end of a frame).
     std::deque<DeviceBlendState> blendStates;
     std::deque<DeviceDepthStateGLES> depthStates;
     std::deque<DeviceStencilStateGLES> stencilStates;
-    std::deque<DeviceRasterState> rasterStates;
+    RasterStatePool rasterStates;
 
     DeviceStateGLES() { ResetCaches(); }
     // The reset values of everything but matrices and state maps.
@@ -163,6 +166,7 @@ public:
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
     DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    DeviceRasterState* CreateHeldRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;

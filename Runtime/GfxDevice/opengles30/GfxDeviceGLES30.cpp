@@ -510,6 +510,7 @@ void GfxDeviceGLES30::EndFrame()
         gl.InvalidateFramebuffer(GL_FRAMEBUFFER, 1, &attachment);
     }
     DataBufferPoolGLES30::Get().EndFrame();
+    m_State.rasterStates.Sweep(m_State.currentRaster);
     m_InsideFrame = false;
 }
 

@@ -420,7 +420,8 @@ void GLES3VBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, 
 void GLES3VBO::DrawCustomIndexed(const ChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,
                                  int topology, int vertexRangeBegin, int vertexRangeEnd, int)
 {
-    if (indices == nullptr || indexCount == 0)
+    // The caller's indices (a static batch's) are drawn as they are: each must name a vertex held.
+    if (indices == nullptr || indexCount == 0 || !IndicesNameVertices(indices, indexCount, m_VertexCount))
         return;
     const int bytes = static_cast<int>(indexCount * 2);
     DataBufferGLES30* temporary = Pool().Acquire(bytes, kDataBufferElementDynamic);
@@ -466,9 +467,7 @@ void DynamicGLES3VBO::ReleaseChunkBuffers()
 {
     if (m_VertexBuffer != nullptr && m_VertexMapped)
         m_VertexBuffer->Unmap();
-    if (m_IndexBuffer != nullptr && m_IndexMapped)
-        m_IndexBuffer->Unmap();
-    m_VertexMapped = m_IndexMapped = false;
+    m_VertexMapped = false;
     ReleaseBuffer(m_VertexBuffer);
     ReleaseBuffer(m_IndexBuffer);
     m_VertexCount = m_IndexCount = 0;
@@ -514,15 +513,6 @@ bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
             if (!m_VertexMapped)
                 ReleaseBuffer(m_VertexBuffer);
         }
-        if (indexBytes >= 1024)
-        {
-            m_IndexBuffer = Pool().Acquire(indexBytes, kDataBufferElementDynamic);
-            m_IndexBuffer->Reserve(indexBytes);
-            indices = m_IndexBuffer->Map(0, indexBytes, access);
-            m_IndexMapped = indices != nullptr;
-            if (!m_IndexMapped)
-                ReleaseBuffer(m_IndexBuffer);
-        }
     }
     if (vertices == nullptr)
     {
@@ -530,7 +520,9 @@ bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
             m_CpuVertices.resize(static_cast<size_t>(vertexBytes));
         vertices = m_CpuVertices.data();
     }
-    if (indices == nullptr && indexBytes > 0)
+    // The indices are always written to client memory, never to a mapping: a write-only mapping cannot
+    // be read back, and they are read at the release to know that they name the vertices written.
+    if (indexBytes > 0)
     {
         if (m_CpuIndices.size() * 2 < static_cast<size_t>(indexBytes))
             m_CpuIndices.resize(static_cast<size_t>(indexBytes) / 2);
@@ -550,6 +542,16 @@ void DynamicGLES3VBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndic
 {
     const bool indexedTopology = m_Topology != 1 && m_Topology != 2;
     KeepReleasedChunkCounts(actualVertices, actualIndices, m_MaxVertices, m_MaxIndices, indexedTopology);
+    // GL reads the indices as they were written: one past the vertices written would read past the
+    // chunk's vertices, so such a chunk is dropped and draws nothing.
+    if (indexedTopology && actualVertices > 0 &&
+        !IndicesNameVertices(m_CpuIndices.data(), actualIndices, static_cast<int>(actualVertices)))
+    {
+        ReleaseChunkBuffers();
+        m_LastChunkVertices = m_LastChunkIndices = 0;
+        m_LendedChunk = false;
+        return;
+    }
     const int vertexBytes = m_VertexSize * static_cast<int>(actualVertices);
     const int indexBytes = 2 * static_cast<int>(actualIndices);
     if (m_VertexMapped)
@@ -564,13 +566,7 @@ void DynamicGLES3VBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndic
         m_VertexBuffer = Pool().Acquire(size, kDataBufferArrayDynamic);
         m_VertexBuffer->Allocate(size, m_CpuVertices.data());
     }
-    if (m_IndexMapped)
-    {
-        m_IndexBuffer->FlushMappedRange(0, RoundUp64(indexBytes));
-        m_IndexBuffer->Unmap();
-        m_IndexMapped = false;
-    }
-    else if (indexBytes >= 1024)
+    if (indexBytes >= 1024)
     {
         const int size = std::min(RoundUp64(indexBytes), static_cast<int>(m_CpuIndices.size() * 2));
         m_IndexBuffer = Pool().Acquire(size, kDataBufferElementDynamic);

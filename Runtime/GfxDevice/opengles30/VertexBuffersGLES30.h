@@ -127,7 +127,6 @@ private:
     DataBufferGLES30* m_VertexBuffer = nullptr;
     DataBufferGLES30* m_IndexBuffer = nullptr;
     bool m_VertexMapped = false;
-    bool m_IndexMapped = false;
     int m_Topology = 0;
     uint32_t m_ChannelMask = 0;
     int m_VertexSize = 0;
