@@ -439,7 +439,7 @@ void Animator::CreateControllerState(const palvic::ControllerConstant& constant,
     palvic::ControllerMemory* controllerMemory =
         palvic::CreateControllerMemory(constant, *e.avatarConstant, values, m_EvaluationArena);
     e.animationSetMemory =
-        palvic::CreateAnimationSetMemory(set, m_AllowConstantClipSamplingOptimization, m_EvaluationArena);
+        palvic::CreateAnimationSetMemory(set, e.sceneBindings->sampleVaryingCurvesOnly, m_EvaluationArena);
     e.workspace->m_ControllerWorkspace =
         palvic::CreateControllerWorkspace(constant, *e.avatarConstant, set, values, m_EvaluationArena);
     e.output->m_OutputValues = palvic::CreateValueArray(values, m_EvaluationArena);

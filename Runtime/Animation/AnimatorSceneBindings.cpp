@@ -525,6 +525,8 @@ AnimatorSceneBindings* BindAnimationSet(const AnimationSetBindings& set, Transfo
     if (bindings == nullptr)
         return nullptr;
     bindings->transformCount = hasTransformHierarchy ? written : 0;
+    bindings->sampleVaryingCurvesOnly =
+        allowConstantOptimization && written <= static_cast<uint32_t>(std::max(set.varyingTransformCount, 0));
     bindings->transforms = SceneAllocate<BoundBinding>(allocator, bindings->transformCount, failed);
     bindings->floatCount = set.floatBindingCount;
     bindings->floats = SceneAllocate<BoundBinding>(allocator, set.floatBindingCount, failed);

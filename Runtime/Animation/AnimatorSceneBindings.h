@@ -112,6 +112,11 @@ struct AnimatorSceneBindings
     int32_t rootPositionIndex = -1;
     int32_t rootRotationIndex = -1;
     int32_t rootScaleIndex = -1;
+    // Every constant transform binding was dropped, its value already in the
+    // scene: each clip then samples only up to its last varying curve (the
+    // set's stored curve counts). A constant binding still bound takes its
+    // value from the clip's constant curves, which lie beyond that count.
+    bool sampleVaryingCurvesOnly = false;
     BindingWatchList watched;
 };
 

@@ -246,7 +246,8 @@ protected:
             return false;
         character.runtime = palvic::CreateControllerRuntime(&avatar, controller, *set.animationSet,
                                                             *character.bindings->valueBindings->values, true, m_Memory);
-        character.clipMemory = palvic::CreateAnimationSetMemory(*set.animationSet, true, m_Memory);
+        character.clipMemory = palvic::CreateAnimationSetMemory(
+            *set.animationSet, character.bindings->sampleVaryingCurvesOnly, m_Memory);
         return character.runtime != nullptr && character.clipMemory != nullptr;
     }
 
