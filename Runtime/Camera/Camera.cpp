@@ -722,8 +722,11 @@ Vector3f Camera::ViewportToCameraPoint(const Vector3f& point) const
 Ray Camera::ScreenPointToRay(float x, float y) const
 {
     const Vector3f origin = ScreenToWorldPoint(Vector3f(x, y, m_Near));
-    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
-    const Vector3f position = cameraToWorld.GetPosition();
+    Matrix4x4f cameraToWorld;
+    // A script's view matrix that cannot be inverted (not a number, or
+    // singular) places the camera nowhere: its object's position stands in.
+    const bool placed = InverseKept(GetWorldToCameraMatrix(), m_CameraToWorld, cameraToWorld);
+    const Vector3f position = placed ? cameraToWorld.GetPosition() : GetPosition();
     const Vector3f failed(0, 0, 0);
     if (origin == failed)
         return Ray(position, Vector3f(0, 0, 1));

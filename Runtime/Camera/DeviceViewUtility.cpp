@@ -28,11 +28,16 @@ int RoundToPixel(float value)
     return SaturatingTruncate(shifted - 0.99999994F);
 }
 
+int ClampToInt(int64_t value)
+{
+    return static_cast<int>(
+        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 // The distance between two pixel edges, kept in the int range.
 int PixelSpan(int from, int to)
 {
-    return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(to) - from, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
+    return ClampToInt(static_cast<int64_t>(to) - from);
 }
 } // namespace
 
@@ -168,8 +173,10 @@ void SetViewportFromRect(GfxDevice& device, const Rectf& rect)
     GfxIntRect viewport;
     viewport.x = RoundToPixel(rect.x);
     viewport.y = RoundToPixel(rect.y);
-    viewport.width = static_cast<int>(rect.width + 0.5F);
-    viewport.height = static_cast<int>(rect.height + 0.5F);
+    // A target or screen size near the int range must not wrap into a
+    // negative viewport.
+    viewport.width = SaturatingTruncate(rect.width + 0.5F);
+    viewport.height = SaturatingTruncate(rect.height + 0.5F);
     FlipScreenRectForDevice(device, viewport);
     device.SetViewport(viewport);
 }
@@ -183,10 +190,13 @@ void FlipScreenRectForDevice(const GfxDevice& device, GfxIntRect& rect)
     const int renderer = device.GetRenderer();
     const int height = (renderer == 1 || renderer == 2 || renderer == kGfxRendererMetal) ? device.GetCurrentTargetHeight()
                                                                                         : GetScreenHeight();
-    const int a = height - rect.y;
-    const int b = a - rect.height;
-    rect.y = std::max(std::min(a, b), 0);
-    rect.height = std::max(a, b) - rect.y;
+    // In 64 bits: a rectangle saturated at the int range (a huge window or
+    // pixel rectangle) would wrap the edges around.
+    const int64_t a = static_cast<int64_t>(height) - rect.y;
+    const int64_t b = a - rect.height;
+    const int64_t top = std::max<int64_t>(std::min(a, b), 0);
+    rect.y = ClampToInt(top);
+    rect.height = ClampToInt(std::max(a, b) - top);
 }
 
 void SetDeviceWorldMatrix(GfxDevice& device, const Matrix4x4f& matrix, int transformType)

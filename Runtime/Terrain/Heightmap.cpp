@@ -87,6 +87,16 @@ void Heightmap::ValidateAfterLoad()
         sizeRepaired = true;
         *extent.step = 1.0F;
     }
+    // The lowest sample lies a little past the full height below the base: a
+    // height scale within a hair of the float limit puts it at no number.
+    if (!std::isfinite(SampleUnits(std::numeric_limits<int16_t>::min())))
+    {
+        ErrorStringObject(FormatString("Terrain heightmap height scale %g puts its lowest samples at a height that is "
+                                       "not finite: it is taken as 1.",
+                                       m_Scale.y),
+                          m_Owner.GetInstanceID());
+        m_Scale.y = 1.0F;
+    }
     const bool emptyData = m_Width == 0 && m_Height == 0 && m_Heights.empty() && m_PrecomputedError.empty() &&
                            m_MinMaxPatchHeights.empty();
     if (emptyData)
@@ -155,32 +165,73 @@ Heightmap::Cell Heightmap::LocateCell(float u, float v) const
     return cell;
 }
 
+namespace
+{
+// Whether a float is a number within the range: one compare on the hot path.
+bool WithinFloatRange(float value)
+{
+    return std::fabs(value) <= std::numeric_limits<float>::max();
+}
+
+// The blend of the interpolated height over samples read as `Number`.
+template<class Number>
+Number BlendCell(const Heightmap& heightmap, int ix, int iz, float fx, float fz)
+{
+    const Number h00 = heightmap.GetHeight(ix, iz);
+    if (fx > fz)
+    {
+        const Number h10 = heightmap.GetHeight(ix + 1, iz);
+        const Number h11 = heightmap.GetHeight(ix + 1, iz + 1);
+        return h00 + fx * (h10 - h00) + fz * (h11 - h10);
+    }
+    const Number h01 = heightmap.GetHeight(ix, iz + 1);
+    const Number h11 = heightmap.GetHeight(ix + 1, iz + 1);
+    return h00 + fz * (h01 - h00) + fx * (h11 - h01);
+}
+
+// The sample normal worked in `Number`; false when its length passed the float range.
+template<class Number, class SampleFunction>
+bool NormalIn(int x, int z, SampleFunction h, const Vector3f& scale, Vector3f& normal)
+{
+    auto s = [&h](int a, int b) { return Number(h(a, b)); };
+    const Number sx = (s(x + 1, z - 1) + 2 * s(x + 1, z) + s(x + 1, z + 1) - s(x - 1, z - 1) - 2 * s(x - 1, z) -
+                       s(x - 1, z + 1)) /
+                      Number(scale.x);
+    const Number sz = (s(x - 1, z + 1) + 2 * s(x, z + 1) + s(x + 1, z + 1) - s(x - 1, z - 1) - 2 * s(x, z - 1) -
+                       s(x + 1, z - 1)) /
+                      Number(scale.z);
+    const Number length = std::sqrt(sx * sx + Number(64) + sz * sz);
+    normal = Vector3f(float(-sx / length), float(Number(8) / length), float(-sz / length));
+    return length <= Number(std::numeric_limits<float>::max());
+}
+} // namespace
+
 float Heightmap::GetInterpolatedHeight(float u, float v) const
 {
     const auto [ix, iz, fx, fz] = LocateCell(u, v);
-    const float h00 = GetHeight(ix, iz);
-    if (fx > fz)
-    {
-        const float h10 = GetHeight(ix + 1, iz);
-        const float h11 = GetHeight(ix + 1, iz + 1);
-        return h00 + fx * (h10 - h00) + fz * (h11 - h10);
-    }
-    const float h01 = GetHeight(ix, iz + 1);
-    const float h11 = GetHeight(ix + 1, iz + 1);
-    return h00 + fz * (h01 - h00) + fx * (h11 - h01);
+    const float height = BlendCell<float>(*this, ix, iz, fx, fz);
+    if (WithinFloatRange(height)) [[likely]]
+        return height;
+    // Every sample is a number, so only a difference passed the float range
+    // (samples of opposite sign under a height scale past about 1.7e38). In
+    // double the blend lies between its corners inside the grid; a cell
+    // below the low edge carries the first cell's slope on, which may pass
+    // the range, so the result is held at its limit.
+    const double most = std::numeric_limits<float>::max();
+    return float(std::clamp(BlendCell<double>(*this, ix, iz, fx, fz), -most, most));
 }
 
 template<class SampleFunction>
 Vector3f Heightmap::NormalFromSamples(int x, int z, SampleFunction h) const
 {
-    const float sx = (h(x + 1, z - 1) + 2 * h(x + 1, z) + h(x + 1, z + 1) - h(x - 1, z - 1) - 2 * h(x - 1, z) -
-                      h(x - 1, z + 1)) /
-                     m_Scale.x;
-    const float sz = (h(x - 1, z + 1) + 2 * h(x, z + 1) + h(x + 1, z + 1) - h(x - 1, z - 1) - 2 * h(x, z - 1) -
-                      h(x + 1, z - 1)) /
-                     m_Scale.z;
-    const float length = std::sqrt(sx * sx + 64.0F + sz * sz);
-    return Vector3f(-sx / length, 8.0F / length, -sz / length);
+    Vector3f normal;
+    if (NormalIn<float>(x, z, h, m_Scale, normal)) [[likely]]
+        return normal;
+    // A tall height scale over short steps overflows a slope or its square
+    // in float, which gave a normal of NaN or a zero vector; worked in
+    // double, the ground leans toward the upright as it should.
+    NormalIn<double>(x, z, h, m_Scale, normal);
+    return normal;
 }
 
 Vector3f Heightmap::ComputeNormal(int x, int z) const
@@ -260,8 +311,10 @@ AABB Heightmap::GetPatchBounds(int x, int y, int level) const
         minimum = m_MinMaxPatchHeights[2 * index] * m_Scale.y;
         maximum = m_MinMaxPatchHeights[2 * index + 1] * m_Scale.y;
     }
-    return AABB(Vector3f((x1 + x0) / 2, (maximum + minimum) / 2, (z1 + z0) / 2),
-                Vector3f((x1 - x0) / 2, (maximum - minimum) / 2, (z1 - z0) / 2));
+    // Halves first: the sum or the difference of two heights near the float
+    // limit would be infinite, and such a patch would fail every cull test.
+    return AABB(Vector3f((x1 + x0) / 2, maximum / 2 + minimum / 2, (z1 + z0) / 2),
+                Vector3f((x1 - x0) / 2, maximum / 2 - minimum / 2, (z1 - z0) / 2));
 }
 
 void Heightmap::GetPatchHeights(int x, int y, int level, float* out) const
@@ -285,7 +338,7 @@ float Heightmap::ComputeMaxError(int x, int y, int level) const
     GetPatchHeights(x, y, level, grid.data());
     const int span = kPatchCells << level;
     const float t = 1.0F / float(kPatchSamples << level);
-    float maxError = 0.0F;
+    double maxError = 0.0;
     for (int i = 0; i <= span; ++i)
     {
         for (int j = 0; j <= span; ++j)
@@ -298,16 +351,20 @@ float Heightmap::ComputeMaxError(int x, int y, int level) const
             const int r1 = std::min(r + 1, kPatchCells);
             const float fx = gx - float(c);
             const float fz = gz - float(r);
-            auto g = [&grid](int a, int b) { return grid[size_t(a * kPatchSamples + b)]; };
-            // The bilinear blend in its lerp form, which gives a flat grid's value exactly.
-            const float near = g(c, r) + fx * (g(c1, r) - g(c, r));
-            const float far = g(c, r1) + fx * (g(c1, r1) - g(c, r1));
-            const float coarse = near + fz * (far - near);
-            const float exact = GetHeight((x * span) + i, (y * span) + j);
+            auto g = [&grid](int a, int b) { return double(grid[size_t(a * kPatchSamples + b)]); };
+            // The bilinear blend in its lerp form, which gives a flat grid's
+            // value exactly; in double, as the height differences may pass
+            // the float range.
+            const double near = g(c, r) + fx * (g(c1, r) - g(c, r));
+            const double far = g(c, r1) + fx * (g(c1, r1) - g(c, r1));
+            const double coarse = near + fz * (far - near);
+            const double exact = GetHeight((x * span) + i, (y * span) + j);
             maxError = std::max(maxError, std::fabs(coarse - exact));
         }
     }
-    return maxError;
+    // An infinite error would mark the patch stale again for good: the
+    // largest float still splits it at any distance.
+    return float(std::min(maxError, double(std::numeric_limits<float>::max())));
 }
 
 void Heightmap::ComputePatchMinMax(int x, int y, int level)

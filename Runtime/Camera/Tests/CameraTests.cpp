@@ -597,6 +597,22 @@ TEST(DeviceViewUtilityTest, FlipScreenRectForDevice)
     SetRenderEnvironment(RenderEnvironment());
 }
 
+// A screen or target size near the int range (the GUI's viewport is the
+// whole target's) stops at the range's end instead of wrapping negative.
+TEST(DeviceViewUtilityTest, AViewportFromARectPastTheIntRangeStopsAtItsEnd)
+{
+    RecordingGfxDevice device;
+    device.SetRendererForTest(kGfxRendererMetal);
+    device.m_TargetHeight = std::numeric_limits<int>::max();
+    const float huge = static_cast<float>(std::numeric_limits<int>::max());
+    SetViewportFromRect(device, Rectf(0.0F, 0.0F, huge, huge));
+    const GfxIntRect viewport = device.GetViewport();
+    EXPECT_EQ(viewport.x, 0);
+    EXPECT_EQ(viewport.y, 0);
+    EXPECT_EQ(viewport.width, std::numeric_limits<int>::max());
+    EXPECT_EQ(viewport.height, std::numeric_limits<int>::max());
+}
+
 TEST(DeviceViewUtilityTest, PassAllowedByMaskAgainstQualityOptions)
 {
     static bool s_SoftVegetation = false;
@@ -699,6 +715,88 @@ TEST_F(CameraTest, ADegenerateLensAnswersTheFailureValuesNotNaN)
     camera.SetOrthographic(false);
     EXPECT_NEAR(camera.ScreenPointToRay(320, 240).m_Direction.z, 1.0F, 1e-5F);
     EXPECT_NEAR(camera.ScreenToWorldPoint(Vector3f(320, 240, 10)).z, 0.0F, 1e-4F);
+}
+
+int s_FlipTestScreenHeight = 0;
+
+// A window below the screen's origin, or a screen near the int range, flips
+// into a viewport whose edges lie past the int range: they stop at its end.
+TEST_F(CameraTest, AViewportFlippedPastTheIntRangeStopsAtItsEnd)
+{
+    const int kMax = std::numeric_limits<int>::max();
+    struct Case
+    {
+        const char* name;
+        Rectf window;
+        int renderer;
+        int height; // the target's for Metal, else the screen's
+        GfxIntRect expected;
+    };
+    const Case cases[] = {
+        {"window far below the target", Rectf(0, -3e9F, 640, 480), kGfxRendererMetal, 480, {0, kMax, 640, 0}},
+        {"screen of the int range's height", Rectf(0, -10, 640, 480), kGfxRendererGLES20, kMax,
+         {0, kMax - 470, 640, 480}},
+    };
+    Camera& camera = MakeCamera("Main");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Device->SetRendererForTest(c.renderer);
+        m_Device->m_TargetHeight = c.height;
+        s_FlipTestScreenHeight = c.height;
+        RenderEnvironment environment;
+        environment.screenHeight = [] { return s_FlipTestScreenHeight; };
+        SetRenderEnvironment(environment);
+        GetCameraRegistry().SetWindowRect(c.window);
+        camera.PrepareDeviceAsCurrent();
+        const GfxIntRect viewport = m_Device->GetViewport();
+        EXPECT_EQ(viewport.x, c.expected.x);
+        EXPECT_EQ(viewport.y, c.expected.y);
+        EXPECT_EQ(viewport.width, c.expected.width);
+        EXPECT_EQ(viewport.height, c.expected.height);
+    }
+    m_Device->SetRendererForTest(kGfxRendererNull);
+}
+
+// A view matrix a script set that cannot be inverted (not a number, or all
+// zeros) gives the failure ray from the camera's object, not one from NaN.
+TEST_F(CameraTest, AViewMatrixWithoutAnInverseGivesTheFailureRayFromTheCamerasObject)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector3f cameraPosition(1, 2, -10);
+    Camera& camera = MakeCamera("Main", 0.0F, cameraPosition);
+    Matrix4x4f notANumber = Matrix4x4f::Identity();
+    notANumber.Get(0, 3) = nan;
+    Matrix4x4f zero;
+    zero.MakeZero();
+    struct Case
+    {
+        const char* name;
+        Matrix4x4f view;
+        bool orthographic;
+    };
+    const Case cases[] = {
+        {"not a number", notANumber, false},
+        {"not a number, orthographic", notANumber, true},
+        {"all zeros", zero, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        camera.SetOrthographic(c.orthographic);
+        camera.SetWorldToCameraMatrix(c.view);
+        for (const Ray& ray : {camera.ScreenPointToRay(320, 240), camera.ViewportPointToRay(0.5F, 0.5F)})
+        {
+            EXPECT_EQ(ray.m_Origin, cameraPosition);
+            EXPECT_EQ(ray.m_Direction, Vector3f(0, 0, 1));
+        }
+    }
+    // Its own matrix again: the ray leaves from the camera along its view.
+    camera.ResetWorldToCameraMatrix();
+    camera.SetOrthographic(false);
+    const Ray ray = camera.ScreenPointToRay(320, 240);
+    EXPECT_NEAR(ray.m_Origin.z, -10.0F + camera.GetNear(), 1e-3F);
+    EXPECT_NEAR(ray.m_Direction.z, 1.0F, 1e-5F);
 }
 
 // A viewport origin that is not a number or lies far past the window (damaged

@@ -1,7 +1,8 @@
 // The heightmap of a TerrainData loaded from a data file: sample heights,
 // the triangle interpolation, normals, and the patch errors and height
-// ranges recomputed for stale patches.
+// ranges recomputed for stale patches, also under scales near the float limits.
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -303,5 +304,106 @@ TEST_F(HeightmapFileTest, ASizeAtTheIntLimitsIsFlatAndEveryLookupStaysDefined)
             EXPECT_EQ(map.GetInterpolatedHeight(u, v), 0.0F);
             EXPECT_EQ(map.GetInterpolatedNormal(u, v), Vector3f(0, 1, 0));
         }
+    }
+}
+
+// A height scale near the float limit, or a tall one over steps far shorter
+// than a unit, makes the differences and squared slopes of the samples pass
+// the float range: heights, normals, patch bounds and errors stay numbers.
+TEST_F(HeightmapFileTest, TallScalesOverShortStepsKeepHeightsNormalsAndPatchesFinite)
+{
+    const Vector3f scales[] = {
+        {2.0F, 3e38F, 3.0F}, {2.0F, -3e38F, 3.0F}, {1e-30F, 600.0F, 1e-30F}, {1e-30F, 3e38F, 2.0F}};
+    // The lowest sample up to x = 8, the highest from x = 9, rising along z.
+    TerrainHeightmapLayout layout = Grid(1, 0);
+    for (int x = 0; x < layout.width; ++x)
+        for (int z = 0; z < layout.height; ++z)
+            layout.heights[size_t(x) * size_t(layout.height) + size_t(z)] = int16_t(x <= 8 ? -32768 : 32766 - 100 * z);
+    layout.error = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float positions[][2] = {{0.5F, 0.5F}, {0.26F, 0.3F}, {0.27F, 0.9F}, {-0.02F, 0.5F}, {0.5F, -0.02F},
+                                  {1.0F, 1.0F}, {3.0F, -3.0F}, {nan, 0.4F}};
+    auto finite = [](const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    auto unit = [](const Vector3f& v) {
+        return std::fabs(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z) - 1.0F) < 1e-5F;
+    };
+    int file = 0;
+    for (const Vector3f& scale : scales)
+    {
+        SCOPED_TRACE(testing::Message() << "scale " << scale.x << ", " << scale.y << ", " << scale.z);
+        layout.scale = scale;
+        const std::string name = "tall" + std::to_string(file++) + ".assets";
+        TerrainData* terrain = WriteAndLoad(FullTerrainBody(layout), name.c_str());
+        ASSERT_NE(terrain, nullptr);
+        Heightmap& map = terrain->GetHeightmap();
+        ASSERT_TRUE(map.HasPatches());
+        EXPECT_EQ(map.GetScale(), scale) << "a finite scale of finite samples is kept";
+        for (const auto& [u, v] : positions)
+        {
+            SCOPED_TRACE(testing::Message() << "at " << u << ", " << v);
+            EXPECT_TRUE(std::isfinite(map.GetInterpolatedHeight(u, v))) << map.GetInterpolatedHeight(u, v);
+            const Vector3f normal = map.GetInterpolatedNormal(u, v);
+            EXPECT_TRUE(finite(normal) && unit(normal)) << normal.x << ", " << normal.y << ", " << normal.z;
+        }
+        for (int x = 0; x < layout.width; x += 4)
+        {
+            const Vector3f normal = map.ComputeNormal(x, 8);
+            EXPECT_TRUE(finite(normal) && unit(normal)) << "sample " << x;
+        }
+        // Across the cliff the ground is all but upright: the normal faces away from the rise.
+        const Vector3f cliff = map.ComputeNormal(8, 8);
+        EXPECT_LT(cliff.x * (scale.y > 0 ? 1.0F : -1.0F), -0.99F);
+        std::vector<int> recomputed;
+        map.RecomputeInvalidPatches(recomputed);
+        EXPECT_EQ(recomputed.size(), 5u);
+        for (int level = 0; level <= 1; ++level)
+        {
+            for (int y = 0; y < (2 >> level); ++y)
+            {
+                for (int x = 0; x < (2 >> level); ++x)
+                {
+                    SCOPED_TRACE(testing::Message() << "patch " << x << ", " << y << " of level " << level);
+                    EXPECT_TRUE(std::isfinite(map.GetPatchError(x, y, level)));
+                    const AABB bounds = map.GetPatchBounds(x, y, level);
+                    EXPECT_TRUE(finite(bounds.GetCenter()) && finite(bounds.GetExtent()));
+                }
+            }
+        }
+        // The root patch blends over the cliff: half way down it misses the
+        // top of the cliff by about the full height.
+        EXPECT_GE(map.GetPatchError(0, 0, 1), 0.9F * std::fabs(scale.y));
+        map.RecomputeInvalidPatches(recomputed);
+        EXPECT_TRUE(recomputed.empty()) << "no recomputed error is left marked stale";
+        DestroyObjectImmediate(terrain);
+    }
+}
+
+// The lowest sample lies a hair below the full height: within that hair of
+// the float limit it would sit at minus infinity.
+TEST_F(HeightmapFileTest, AHeightScaleThatPutsTheLowestSampleAtNoNumberIsLoggedAndTakenAsOne)
+{
+    const float most = std::numeric_limits<float>::max();
+    const struct
+    {
+        float heightScale;
+        bool repaired;
+    } cases[] = {{most, true}, {-most, true}, {3.4e38F, false}, {-3.4e38F, false}};
+    int file = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "height scale " << c.heightScale);
+        m_Log.Clear();
+        TerrainHeightmapLayout layout = Grid(0, -32768, {{3, 3, 32767}});
+        layout.scale = Vector3f(2.0F, c.heightScale, 3.0F);
+        const std::string name = "lowest" + std::to_string(file++) + ".assets";
+        TerrainData* terrain = WriteAndLoad(FullTerrainBody(layout), name.c_str());
+        ASSERT_NE(terrain, nullptr);
+        const Heightmap& map = terrain->GetHeightmap();
+        EXPECT_EQ(Logged("puts its lowest samples at a height that is not finite"), c.repaired);
+        EXPECT_EQ(map.GetScale().y, c.repaired ? 1.0F : c.heightScale);
+        EXPECT_TRUE(std::isfinite(map.GetHeight(0, 0)));
+        EXPECT_TRUE(std::isfinite(map.GetHeight(3, 3)));
+        EXPECT_TRUE(std::isfinite(map.GetInterpolatedHeight(0.1F, 0.2F)));
+        DestroyObjectImmediate(terrain);
     }
 }
