@@ -47,6 +47,17 @@ std::vector<Canvas*>& LeavingCanvases()
     return s_Leaving;
 }
 
+// A canvas whose component is being destroyed still counts as enabled while
+// its hierarchy hears that it leaves: the canvases below must pass it over,
+// as they pass a disabled one, and nest in the canvas above it, not in the
+// one about to go (whose end would leave them standing as roots of their
+// own, drawn apart and fitted to the screen).
+bool IsLeavingCanvas(const Canvas& canvas)
+{
+    const std::vector<Canvas*>& leaving = LeavingCanvases();
+    return std::find(leaving.begin(), leaving.end(), &canvas) != leaving.end();
+}
+
 void ForgetLeavingCanvas(const Canvas& canvas)
 {
     std::vector<Canvas*>& leaving = LeavingCanvases();
@@ -87,7 +98,7 @@ private:
 };
 
 // The nearest canvas on `transform`'s game object or above it that is active
-// and enabled.
+// and enabled, and not leaving.
 Canvas* FindEnabledCanvasFrom(Transform* transform)
 {
     // The disabled canvases passed on the way: meeting one again means the
@@ -101,7 +112,7 @@ Canvas* FindEnabledCanvasFrom(Transform* transform)
         Canvas* found = static_cast<Canvas*>(FindComponentInParents(*gameObject, Canvas::kClassID));
         if (found == nullptr)
             return nullptr;
-        if (found->IsActiveAndEnabled())
+        if (found->IsActiveAndEnabled() && !IsLeavingCanvas(*found))
             return found;
         if (std::find(passed.begin(), passed.end(), found) != passed.end())
             return nullptr;
@@ -277,6 +288,14 @@ void Canvas::CheckConsistency()
 
 void Canvas::JoinUpdateLists()
 {
+    // Enabled again by a handler of its own leave, it has left its listed
+    // place but still names the parent it had: it leaves no more, and takes
+    // its place anew as a canvas without a parent does.
+    if (IsLeavingCanvas(*this))
+    {
+        ForgetLeavingCanvas(*this);
+        m_ParentCanvas = nullptr;
+    }
     // A canvas can find its parent canvas before it is enabled: a scene's
     // objects wake one after another, and a parent canvas enabled first sends
     // its hierarchy message to this one while it already counts as active.
@@ -314,9 +333,15 @@ void Canvas::LeaveUpdateLists()
     if (!life.IsAlive())
         return;
     ForgetLeavingCanvas(*this);
-    // The message reaches this canvas too, which still counts as enabled: one
-    // left on its own under another canvas (the canvas between destroyed)
-    // found that one and was nested in it again, and would stay listed there.
+    // A handler that enabled this canvas again had it join its lists anew,
+    // in its place and with its elements: the rest of the leave would undo
+    // that and leave an enabled canvas listed nowhere, never drawn.
+    if (IsInUpdateLists())
+        return;
+    // The message reaches this canvas too, which still counts as enabled
+    // while its component is destroyed: one that a handler moved under
+    // another canvas found that one and was nested in it, and would stay
+    // listed there.
     LeaveListedPlace();
     m_ParentCanvas = nullptr;
     ReleaseBatches();

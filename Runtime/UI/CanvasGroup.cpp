@@ -47,7 +47,12 @@ ORVEL_INSTANTIATE_TRANSFER(CanvasGroup);
 
 void CanvasGroup::AwakeAfterLoad(AwakeMode mode)
 {
+    // Joining the update lists announces the group, and a script hearing it
+    // below may destroy this group (or its game object) at once.
+    const ObjectLifeCheck life(*this);
     Super::AwakeAfterLoad(mode);
+    if (!life.IsAlive())
+        return;
     const int integratedInstance = kAwakeLoadedFromFile | kAwakeInstantiated;
     if ((mode & integratedInstance) != integratedInstance)
         NotifyChanged();

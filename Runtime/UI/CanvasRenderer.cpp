@@ -8,6 +8,7 @@
 #include "Runtime/Core/Geometry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Core/Utilities/BlockCopy.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/Material.h"
@@ -244,6 +245,7 @@ void CanvasRenderer::SetMaterial(Material* material, Texture* texture)
 void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
 {
     const size_t wanted = vertices != nullptr && count > 0 ? static_cast<size_t>(count) : 0;
+    bool allocationFailed = false;
     if (wanted != m_Vertices.Size())
     {
         // A block that holds the new count is kept (a text that gained or
@@ -256,7 +258,7 @@ void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
         {
             m_Vertices.Clear();
             if (wanted != 0 && !m_Vertices.Reserve(wanted))
-                ErrorString("Canvas renderer could not allocate its vertices");
+                allocationFailed = true;
             else
                 m_Vertices.ResizeUninitialized(wanted);
         }
@@ -265,6 +267,10 @@ void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
     if (!m_Vertices.Empty())
         CopyCanvasVertices(m_Vertices.Data(), vertices, m_Vertices.Size() * sizeof(UIVertex));
     AddDirty(kDirtyVertices | kDirtyBounds | kDirtyRect | kDirtyRebatch);
+    // Reported once the renderer is in order: a script's log handler may
+    // destroy it at once.
+    if (allocationFailed)
+        ErrorStringObject(FormatString("Canvas renderer could not allocate its %d vertices", count), GetInstanceID());
 }
 
 void CanvasRenderer::RelinkVertices()

@@ -4,6 +4,8 @@
 // what is gone.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/Managers.h"
@@ -24,13 +26,17 @@
 namespace canvascallbacktest
 {
 // The game object the next handler destroys, and every game object that went
-// with it (the fixture must not delete those again).
+// with it (the fixture must not delete those again); or the behaviour the
+// next handler enables again, destroying nothing.
 struct DestroyRequest
 {
     GameObject* target = nullptr;
+    Behaviour* enableAgain = nullptr;
     std::vector<GameObject*> gone;
-    // Moved to the top of the scene just before the target goes, when set.
+    // Moved to the top of the scene (or under `moveUnder`) just before the
+    // target goes, when set.
     Transform* detachFirst = nullptr;
+    Transform* moveUnder = nullptr;
 };
 DestroyRequest& PendingDestroy()
 {
@@ -49,6 +55,12 @@ void CollectHierarchy(Transform& transform, std::vector<GameObject*>& out)
 void DestroyRequestedNow()
 {
     DestroyRequest& request = PendingDestroy();
+    if (Behaviour* again = request.enableAgain)
+    {
+        request.enableAgain = nullptr;
+        again->SetEnabled(true);
+        return;
+    }
     GameObject* target = request.target;
     if (target == nullptr)
         return;
@@ -56,14 +68,14 @@ void DestroyRequestedNow()
     if (Transform* detached = request.detachFirst)
     {
         request.detachFirst = nullptr;
-        detached->SetParent(nullptr);
+        detached->SetParent(request.moveUnder);
     }
     CollectHierarchy(*target->GetTransform(), request.gone);
     DestroyObjectImmediate(target);
 }
 
-// A script component whose dimension and canvas-hierarchy handlers destroy
-// the requested object.
+// A script component whose dimension, canvas-hierarchy and canvas-group
+// handlers destroy the requested object.
 class CallbackDestroyer : public Component
 {
     ORVEL_OBJECT_CLASS(CallbackDestroyer, Component, 202)
@@ -81,12 +93,59 @@ public:
         RegisterMessageHandler(
             kClassID, kOnCanvasHierarchyChanged, [](Object*, int, MessageData&) { DestroyRequestedNow(); },
             MessageIdentifier::kNoParameter);
+        RegisterMessageHandler(
+            kClassID, kOnCanvasGroupChanged, [](Object*, int, MessageData&) { DestroyRequestedNow(); },
+            MessageIdentifier::kNoParameter);
     }
     static void RegisterClassCallbacks()
     {
         AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
     }
 };
+
+// Serves a test label from the process's heap but refuses any block over a
+// megabyte, as a device short of memory refuses a text's vertex copy.
+class RefusingLargeBlocksAllocator : public BaseAllocator
+{
+public:
+    static constexpr size_t kLargest = size_t(1) << 20;
+    RefusingLargeBlocksAllocator() : BaseAllocator("RefusingLargeBlocksTestAllocator") {}
+    void* Allocate(size_t size, int align) override
+    {
+        if (size > kLargest)
+            return nullptr;
+        const size_t alignment = align < 16 ? 16 : static_cast<size_t>(align);
+        const size_t rounded = (size + alignment - 1) / alignment * alignment;
+        void* block = std::aligned_alloc(alignment, rounded);
+        if (block != nullptr)
+            m_Live[block] = rounded;
+        return block;
+    }
+    void Deallocate(void* p) override
+    {
+        if (m_Live.erase(p) != 0)
+            std::free(p);
+    }
+    bool OwnsBlock(const void* p) const override { return m_Live.count(const_cast<void*>(p)) != 0; }
+    size_t BlockSize(const void* p) const override
+    {
+        const auto found = m_Live.find(const_cast<void*>(p));
+        return found != m_Live.end() ? found->second : 0;
+    }
+    const void* BlockHeader(const void* p) const override { return OwnsBlock(p) ? p : nullptr; }
+
+private:
+    std::map<void*, size_t> m_Live;
+};
+
+constexpr MemoryLabel kRefusingLargeBlocksTestLabel = static_cast<MemoryLabel>(231);
+
+void InstallRefusingLargeBlocksAllocator()
+{
+    static const bool s_Installed = MemoryManager::RegisterCustomLabelAllocator(kRefusingLargeBlocksTestLabel,
+                                                                               new RefusingLargeBlocksAllocator());
+    (void)s_Installed;
+}
 
 class CanvasCallbackTest : public canvastest::CanvasRendererSceneTest
 {
@@ -309,6 +368,123 @@ TEST_F(CanvasCallbackTest, AParentCanvasDestroyedWhileANestedOneLeavesIsNotTouch
     nested.GetGameObject().Activate();
     EXPECT_EQ(nested.GetParentCanvas(), nullptr);
     EXPECT_EQ(GetCanvasManagerPtr()->GetRootCanvases(), std::vector<Canvas*>{&nested});
+}
+
+// Shows as a use of freed memory under the address sanitizer: a root canvas
+// whose component is being destroyed still counts as enabled while its
+// hierarchy hears that it leaves, so the handler that moves it under another
+// canvas has it nested there; it must leave that list again before it goes.
+TEST_F(CanvasCallbackTest, ACanvasMovedUnderAnotherWhileItsComponentGoesIsNotLeftNestedThere)
+{
+    Canvas& root = MakeCanvas("Root");
+    Canvas& lone = MakeCanvas("Lone");
+    Material& material = MakeUIMaterial("UI");
+    MakeRenderer("Image", TransformOf(lone), Quad(0, 0, 10, 10), &material);
+    AddDestroyer(TransformOf(lone).GetChild(0)->GetGameObject());
+    PendingDestroy().target = &MakeRect("Spare").GetGameObject();
+    PendingDestroy().detachFirst = &TransformOf(lone);
+    PendingDestroy().moveUnder = &TransformOf(root);
+
+    DestroyObjectImmediate(&lone);
+
+    EXPECT_EQ(PendingDestroy().target, nullptr) << "the handler ran";
+    EXPECT_TRUE(root.GetNestedCanvases().empty());
+    EXPECT_EQ(GetCanvasManagerPtr()->GetRootCanvases(), std::vector<Canvas*>{&root});
+}
+
+// Shows as a use of freed memory under the address sanitizer: a canvas group
+// woken by its game object's activation announced itself a second time after
+// the handler of its first announcement, made as it joined the update lists,
+// had destroyed it with its game object.
+TEST_F(CanvasCallbackTest, AGroupDestroyedByTheHandlerOfItsAnnouncementAsItsObjectActivatesIsNotTouchedAgain)
+{
+    Canvas& root = MakeCanvas("Root");
+    RectTransform& faded = MakeRect("Faded", &TransformOf(root));
+    CanvasGroup& group = Make<CanvasGroup>();
+    faded.GetGameObject().AddComponentInternal(&group);
+    AddDestroyer(MakeRect("Image", &faded).GetGameObject());
+    faded.GetGameObject().Deactivate(kDeactivateWithGameObject);
+    PendingDestroy().target = &faded.GetGameObject();
+    const InstanceID groupId = group.GetInstanceID();
+
+    faded.GetGameObject().Activate();
+
+    EXPECT_EQ(PendingDestroy().target, nullptr) << "the handler ran";
+    EXPECT_EQ(FindLiveObject(groupId), nullptr);
+    EXPECT_TRUE(root.GetNestedCanvases().empty());
+}
+
+// A canvas enabled again by the handler of its own leave joined its lists
+// anew, and the rest of the leave took it out again: enabled, it stood in no
+// list and was never drawn. Nested, the join even kept the parent it had left.
+TEST_F(CanvasCallbackTest, ACanvasEnabledAgainByTheHandlerOfItsLeaveStaysListed)
+{
+    for (const bool nested : {false, true})
+    {
+        SCOPED_TRACE(nested ? "nested" : "root");
+        Canvas& root = MakeCanvas("Root");
+        Canvas& canvas = MakeCanvas("Flicker", nested ? &TransformOf(root) : nullptr);
+        Material& material = MakeUIMaterial("UI");
+        MakeRenderer("Image", TransformOf(canvas), Quad(0, 0, 10, 10), &material);
+        AddDestroyer(TransformOf(canvas).GetChild(0)->GetGameObject());
+        ASSERT_TRUE(canvas.UpdateBatches());
+        PendingDestroy().enableAgain = &canvas;
+
+        canvas.SetEnabled(false);
+
+        EXPECT_EQ(PendingDestroy().enableAgain, nullptr) << "the handler ran";
+        ASSERT_TRUE(canvas.IsActiveAndEnabled());
+        CanvasManager& manager = *GetCanvasManagerPtr();
+        if (nested)
+        {
+            EXPECT_EQ(canvas.GetParentCanvas(), &root);
+            EXPECT_EQ(root.GetNestedCanvases(), std::vector<Canvas*>{&canvas});
+            EXPECT_EQ(manager.GetRootCanvases(), std::vector<Canvas*>{&root});
+        }
+        else
+        {
+            EXPECT_EQ(canvas.GetParentCanvas(), nullptr);
+            EXPECT_EQ(manager.GetRootCanvases(), (std::vector<Canvas*>{&root, &canvas}));
+        }
+        EXPECT_TRUE(canvas.UpdateBatches()) << "its elements are there to draw";
+        canvas.SetEnabled(false);
+        root.SetEnabled(false);
+    }
+}
+
+// Shows as a use of freed memory under the address sanitizer: a renderer
+// whose new vertex block could not be had reported it at once, and the log
+// handler's script destroyed the renderer before it had marked its changes.
+TEST_F(CanvasCallbackTest, ARendererDestroyedByTheLogHandlerOfItsFailedVertexBlockIsNotTouchedAgain)
+{
+    InstallRefusingLargeBlocksAllocator();
+    Canvas& root = MakeCanvas("Root");
+    Material& material = MakeUIMaterial("UI");
+    RectTransform& image = MakeRect("Image", &TransformOf(root), false);
+    Object* made =
+        CreateObjectOfClass(CanvasRenderer::kClassID, 0, kRefusingLargeBlocksTestLabel, kCreateObjectDefault);
+    ASSERT_NE(made, nullptr);
+    made->ResetToDefaults();
+    CanvasRenderer& renderer = *static_cast<CanvasRenderer*>(made);
+    image.GetGameObject().AddComponentInternal(&renderer);
+    renderer.SetMaterial(&material, nullptr);
+    const std::vector<UIVertex> quad = Quad(0, 0, 10, 10);
+    renderer.SetVertices(quad.data(), 4);
+    ASSERT_TRUE(root.UpdateBatches());
+    // Over the allocator's megabyte, and all there to copy should it serve them.
+    std::vector<UIVertex> many(RefusingLargeBlocksAllocator::kLargest / sizeof(UIVertex) + 4);
+    const InstanceID rendererId = renderer.GetInstanceID();
+    PendingDestroy().target = &image.GetGameObject();
+    TestSupport::LogCapture log;
+    TestSupport::LogReaction reaction(kLogKindError, "could not allocate", [] { DestroyRequestedNow(); });
+
+    renderer.SetVertices(many.data(), static_cast<int>(many.size()));
+
+    ASSERT_TRUE(reaction.Ran());
+    EXPECT_EQ(log.CountContaining(FormatString("could not allocate its %d vertices", static_cast<int>(many.size()))),
+              1u);
+    EXPECT_EQ(FindLiveObject(rendererId), nullptr);
+    EXPECT_FALSE(root.UpdateBatches()) << "nothing is left to draw";
 }
 
 TEST_F(CanvasCallbackTest, ANestedCanvasDestroyedByTheLogHandlerOfItsBatchErrorLeavesTheNextOneSubmitted)

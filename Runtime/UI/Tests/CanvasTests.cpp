@@ -153,9 +153,10 @@ TEST_F(CanvasTest, NestedCanvasesFollowTheirRootAndLeaveTheListUnlessTheyOverrid
 }
 
 // Destroying a parent canvas's component sends its hierarchy message while
-// the canvas still counts as active and enabled, so the canvases below keep
-// it as their parent until it is gone: none of them, nested or sorting on
-// its own, may be left pointing at it.
+// the canvas still counts as active and enabled: the canvases below pass it
+// over and take their new places as they hear it, in hierarchy order (the
+// one that sorts on its own leaves the list and joins it again): none of
+// them, nested or sorting on its own, may be left pointing at it.
 TEST_F(CanvasTest, ADestroyedParentCanvasLeavesNoCanvasBelowPointingAtIt)
 {
     Canvas& root = MakeCanvas("Root", nullptr, Canvas::kRenderModeWorldSpace);
@@ -176,13 +177,13 @@ TEST_F(CanvasTest, ADestroyedParentCanvasLeavesNoCanvasBelowPointingAtIt)
         EXPECT_TRUE(below->IsRootCanvas());
         EXPECT_EQ(below->GetRenderMode(), Canvas::kRenderModeScreenSpaceOverlay) << "its own mode, as a root";
     }
-    EXPECT_EQ(RootNames(), (std::vector<std::string>{"Sorting", "Nested"}));
+    EXPECT_EQ(RootNames(), (std::vector<std::string>{"Nested", "Sorting"}));
 }
 
-// A canvas left on its own by the destruction of the canvas between it and
-// the root hears its own hierarchy message when it is destroyed in turn, and
-// found the root again: it was nested there and outlived, which shows as a
-// use of freed memory under the address sanitizer.
+// The destruction of the canvas between a canvas and the root nests that
+// canvas in the root; destroyed in turn, it hears its own hierarchy message
+// and finds the root again: it must not be nested there again and outlived,
+// which shows as a use of freed memory under the address sanitizer.
 TEST_F(CanvasTest, ACanvasDestroyedAfterTheCanvasAboveItIsNotNestedInTheRoot)
 {
     Canvas& root = MakeCanvas("Root", nullptr, Canvas::kRenderModeWorldSpace);
@@ -190,7 +191,7 @@ TEST_F(CanvasTest, ACanvasDestroyedAfterTheCanvasAboveItIsNotNestedInTheRoot)
     Canvas& inner = MakeCanvas("Inner", &RectOf(middle));
     ASSERT_EQ(inner.GetParentCanvas(), &middle);
     DestroyObjectImmediate(&middle);
-    ASSERT_TRUE(inner.IsRootCanvas()) << "on its own until its hierarchy is looked at again";
+    ASSERT_EQ(inner.GetParentCanvas(), &root);
 
     DestroyObjectImmediate(&inner);
 
@@ -353,6 +354,36 @@ TEST_F(CanvasFitTest, ACameraCanvasStandsBeforeItsCameraUnlessTheCameraIsInsideI
     carrier.SetCamera(&inside);
     carrier.FitToScreen(true);
     EXPECT_EQ(RectOf(carrier).GetPosition(), Vector3f(50, 0, 0));
+}
+
+// A canvas whose component is destroyed still counts as enabled while its
+// hierarchy hears that it leaves: the canvases below nest in the canvas above
+// it instead of standing as roots of their own, which drew them apart in
+// their own mode and had the frame's fit size an overlay one to the screen.
+TEST_F(CanvasFitTest, ACanvasBelowADestroyedOneNestsInTheCanvasAboveAndKeepsItsRect)
+{
+    for (const bool overrideSorting : {false, true})
+    {
+        SCOPED_TRACE(overrideSorting ? "sorting on its own" : "nested");
+        Canvas& root = MakeCanvas("Root", nullptr, Canvas::kRenderModeWorldSpace);
+        Canvas& middle = MakeCanvas("Middle", &RectOf(root));
+        Canvas& inner = MakeCanvas("Inner", &RectOf(middle));
+        inner.SetOverrideSorting(overrideSorting);
+        RectOf(inner).SetSizeDelta(Vector2f(30, 40));
+        ASSERT_EQ(inner.GetParentCanvas(), &middle);
+
+        DestroyObjectImmediate(&middle);
+
+        EXPECT_EQ(inner.GetParentCanvas(), &root);
+        EXPECT_EQ(root.GetNestedCanvases(), overrideSorting ? std::vector<Canvas*>{} : std::vector<Canvas*>{&inner});
+        EXPECT_EQ(RootNames(), overrideSorting ? (std::vector<std::string>{"Root", "Inner"})
+                                               : (std::vector<std::string>{"Root"}));
+        EXPECT_EQ(inner.GetRenderMode(), Canvas::kRenderModeWorldSpace) << "drawn the way its root draws";
+        GetModuleLoopHooks().canvasFitScreenRects();
+        EXPECT_EQ(RectOf(inner).GetSizeDelta(), Vector2f(30, 40));
+        root.SetEnabled(false);
+        inner.SetEnabled(false);
+    }
 }
 
 TEST_F(CanvasFitTest, AwakeningFromCodeFitsAnEnabledCanvasAtOnceAndTellsItsHierarchy)
