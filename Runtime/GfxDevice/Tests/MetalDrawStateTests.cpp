@@ -3,14 +3,17 @@
 // their change marks, the fog buffer for passes with their own programs,
 // and the per-draw built-in matrices written into the constant block.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Runtime/Core/Math.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/RasterStatePool.h"
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/GfxDevice/Tests/MetalDeviceFixture.h"
 #include "Runtime/GfxDevice/metal/FixedFunctionMetal.h"
@@ -316,6 +319,102 @@ TEST_F(MetalDrawStateTest, RasterSettingsAreSentAfterAChangeOnly)
         EXPECT_EQ(Calls(MetalCallKind::SetTriangleFillMode).back()->index, 1u);
     }
     EndFrame(1);
+    ReleaseCommitted();
+}
+
+// A pass whose offset a script animates asks for a new raster state every
+// frame: the device keeps a bounded number of them. Held ones (and the ones
+// asked for without a hold) keep their address for their description and
+// still send their values; a frame still in flight when its state is freed
+// keeps the values it was encoded with; and the record of the state set
+// last goes with its object, so that the next one set is sent.
+TEST_F(MetalDrawStateTest, RasterStatesAskedForHeldStayBoundedWhileTheHeldOnesStay)
+{
+    const auto offset = [](float factor, float units) {
+        GfxRasterState description;
+        description.cullMode = kCullOff;
+        description.slopeScaledDepthBias = factor;
+        description.depthBias = units;
+        return description;
+    };
+    // The (units, slope) the pass's last depth bias call sent.
+    const auto lastBias = [](const MetalRecordedPass& pass) {
+        const auto calls = pass.CallsOf(MetalCallKind::SetDepthBias);
+        if (calls.empty())
+            return std::make_pair(-1.0F, -1.0F);
+        return std::make_pair(static_cast<float>(calls.back()->viewport.originX),
+                              static_cast<float>(calls.back()->viewport.originY));
+    };
+    const GfxRasterState heldDescription = offset(1.5F, -3.0F);
+    const GfxRasterState keptDescription = offset(2.5F, 4.0F);
+    const HeldRasterState held(m_Device->CreateHeldRasterState(heldDescription));
+    const DeviceRasterState* kept = m_Device->CreateRasterState(keptDescription);
+    const GfxRasterState notANumber = offset(std::numeric_limits<float>::quiet_NaN(), 0.0F);
+    const HeldRasterState nan(m_Device->CreateHeldRasterState(notANumber));
+    EXPECT_EQ(m_Device->CreateHeldRasterState(notANumber), nan.Get()) << "bytes decide";
+
+    const size_t bound = RasterStatePool::kUnheldKept + 4;
+    const int frames = static_cast<int>(bound) * 4;
+    const int inFlight = RasterStatePool::kUnheldKept + 2;
+    // The first frames stay uncompleted past the first sweep, as frames a
+    // GPU is behind on.
+    m_Queue->SetCompletionsHeld(true);
+    MTLCommandBuffer* firstFrame = nullptr;
+    size_t most = 0;
+    int wrong = 0;
+    for (int frame = 1; frame <= frames; ++frame)
+    {
+        StartFrame(frame);
+        {
+            const GfxRasterState description = offset(0.25F * frame, frame + 10.0F);
+            const HeldRasterState passing(m_Device->CreateHeldRasterState(description));
+            m_Device->SetRasterState(passing);
+            ASSERT_TRUE(DrawQuad());
+            if (lastBias(*CurrentPasses().back()) != std::make_pair(frame + 10.0F, 0.25F * frame))
+                ++wrong;
+            if (m_Device->CreateHeldRasterState(description) != passing.Get())
+                ++wrong;
+        }
+        MTLCommandBuffer* buffer = EndFrame(frame);
+        if (frame == 1)
+            firstFrame = buffer;
+        most = std::max(most, m_Device->RasterStateCount());
+        if (frame == inFlight)
+        {
+            ASSERT_NE(firstFrame, nullptr);
+            EXPECT_LT(m_Device->RasterStateCount(), static_cast<size_t>(inFlight)) << "swept";
+            EXPECT_EQ(lastBias(*firstFrame->Passes().back()), std::make_pair(11.0F, 0.25F))
+                << "the uncompleted frame keeps what it was encoded with";
+            while (m_Queue->CompleteOneHeld())
+            {
+            }
+            m_Queue->SetCompletionsHeld(false);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LE(most, bound);
+
+    EXPECT_EQ(m_Device->CreateHeldRasterState(heldDescription), held.Get());
+    EXPECT_EQ(m_Device->CreateRasterState(keptDescription), kept);
+    EXPECT_EQ(m_Device->CreateRasterState(heldDescription), held.Get()) << "now kept for the device's life";
+
+    // A frame that ends without a present: the state set last goes in the
+    // sweep, and so does the device's record of it.
+    StartFrame(frames + 1);
+    for (int extra = 0; extra <= RasterStatePool::kUnheldKept; ++extra)
+        m_Device->CreateHeldRasterState(offset(-1.0F, extra + 0.5F));
+    m_Device->SetRasterState(m_Device->CreateHeldRasterState(offset(-1.0F, 0.5F)));
+    ASSERT_TRUE(DrawQuad());
+    m_Device->EndFrame();
+    EXPECT_EQ(m_Device->CurrentRasterState(), nullptr);
+    for (const DeviceRasterState* state : {static_cast<const DeviceRasterState*>(held), kept})
+    {
+        m_Device->SetRasterState(state);
+        ASSERT_TRUE(DrawQuad());
+        EXPECT_EQ(lastBias(*CurrentPasses().back()),
+                  std::make_pair(state->sourceState.depthBias, state->sourceState.slopeScaledDepthBias));
+    }
+    EndFrame(frames + 1);
     ReleaseCommitted();
 }
 

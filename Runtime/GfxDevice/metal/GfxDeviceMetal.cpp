@@ -198,7 +198,12 @@ DeviceStencilState* GfxDeviceMetal::CreateStencilState(const GfxStencilState& st
 
 DeviceRasterState* GfxDeviceMetal::CreateRasterState(const GfxRasterState& state)
 {
-    return CachedState<DeviceRasterState>(m_RasterStates, state);
+    return m_RasterStates.Intern(state);
+}
+
+DeviceRasterState* GfxDeviceMetal::CreateHeldRasterState(const GfxRasterState& state)
+{
+    return m_RasterStates.InternHeld(state);
 }
 
 void GfxDeviceMetal::SetBlendState(const DeviceBlendState* state, float alphaRef)
@@ -649,6 +654,15 @@ void GfxDeviceMetal::BeginFrame()
     m_InsideFrame = true;
     EnsureFrameRingsOpen();
     EnsureMetalCommandBuffer();
+}
+
+void GfxDeviceMetal::EndFrame()
+{
+    // A freed object's address may come back for a new description: the
+    // record of the one set last goes with it, so that setting the new one
+    // is not skipped as already set.
+    m_RasterStates.Sweep(m_RasterState);
+    m_InsideFrame = false;
 }
 
 void GfxDeviceMetal::PresentToScreen()

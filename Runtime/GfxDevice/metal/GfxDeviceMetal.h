@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MetalDeviceHooks.h"
+#include "Runtime/GfxDevice/RasterStatePool.h"
 #include "Runtime/GfxDevice/metal/MetalBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
 #include "Runtime/GfxDevice/metal/MetalVertexLayouts.h"
@@ -135,6 +136,7 @@ public:
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
     DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    DeviceRasterState* CreateHeldRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
@@ -229,7 +231,7 @@ public:
     void DeleteTexture(TextureID texture) override;
 
     void BeginFrame() override;
-    void EndFrame() override { m_InsideFrame = false; }
+    void EndFrame() override;
     void PresentToScreen() override;
     bool IsValidState() override { return true; }
     void FinishRendering() override {}
@@ -298,6 +300,7 @@ public:
     void SelectFixedFunctionPrograms(const ChannelAssigns& channels);
     size_t PipelineStateCount() const { return m_Pipelines.size(); }
     size_t DepthStencilStateCount() const { return m_DepthStencilStates.size(); }
+    size_t RasterStateCount() const { return m_RasterStates.Count(); }
     size_t SamplerStateCount() const { return m_Samplers.size(); }
     bool UsesFixedFunctionPrograms() const { return m_FixedFunctionActive; }
     MetalVertexLayoutCache& GetVertexLayoutCache() { return m_VertexLayouts; }
@@ -411,7 +414,11 @@ private:
     std::map<GfxBlendState, std::unique_ptr<DeviceBlendState>, BytesLess> m_BlendStates;
     std::map<GfxDepthState, std::unique_ptr<DeviceDepthState>, BytesLess> m_DepthStates;
     std::map<GfxStencilState, std::unique_ptr<DeviceStencilState>, BytesLess> m_StencilStates;
-    std::map<GfxRasterState, std::unique_ptr<DeviceRasterState>, BytesLess> m_RasterStates;
+    // Raster states, whose biases a script may animate, also come held and
+    // go at a frame's end once nothing holds them. The encoder is handed
+    // their values while a draw is encoded and no command refers to the
+    // object afterwards, so a frame still in flight does not need it.
+    RasterStatePool m_RasterStates;
 
     MetalVertexLayoutCache m_VertexLayouts;
     GfxIntRect m_Viewport;

@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <thread>
 #include <type_traits>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -11,6 +13,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/RasterStatePool.h"
 #include "Runtime/GfxDevice/TextureStageRecord.h"
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -151,8 +154,14 @@ void GfxDeviceClient::InstallBackBufferRecords()
 GfxDeviceClient::~GfxDeviceClient()
 {
     StopWorker();
+    LetGoOfRealRasterStates();
     delete m_Real;
     m_Real = nullptr;
+    // A pass or a list that outlives the client still counts on its records:
+    // those are left to the end of the process rather than freed under them.
+    for (std::unique_ptr<ClientRasterState>& record : m_RasterStates)
+        if (record->holds > 1 || record->listHolds.load(std::memory_order_acquire) > 0)
+            (void)record.release();
 }
 
 void GfxDeviceClient::StopWorker()
@@ -176,6 +185,7 @@ void GfxDeviceClient::StopWorker()
 GfxThreadableDevice* GfxDeviceClient::DetachRealDevice()
 {
     StopWorker();
+    LetGoOfRealRasterStates();
     GfxThreadableDevice* real = m_Real;
     m_Real = nullptr;
     return real;
@@ -413,8 +423,119 @@ DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& s
 
 DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
 {
-    return InternState(m_RasterStates, state, kGfxCmd_CreateRasterState,
-                       [this](const GfxRasterState& d) { return m_Real->CreateRasterState(d); });
+    return InternRasterState(state, false);
+}
+
+DeviceRasterState* GfxDeviceClient::CreateHeldRasterState(const GfxRasterState& state)
+{
+    // A reader of the stream outside the client has no end of the record's
+    // life to hear of: its records are kept.
+    return InternRasterState(state, m_Real != nullptr);
+}
+
+// One record per description, compared by its bytes (a NaN bias finds its
+// record again). One asked for without a hold is kept for the client's life
+// and its real object for the device's, as before holds were counted.
+ClientRasterState* GfxDeviceClient::InternRasterState(const GfxRasterState& desc, bool held)
+{
+    for (const std::unique_ptr<ClientRasterState>& record : m_RasterStates)
+    {
+        if (std::memcmp(&record->sourceState, &desc, sizeof(desc)) != 0)
+            continue;
+        if (!held)
+            record->pinned = true;
+        return record.get();
+    }
+    m_RasterStates.push_back(std::make_unique<ClientRasterState>());
+    ClientRasterState& record = *m_RasterStates.back();
+    record.sourceState = desc;
+    record.counted = true;
+    record.holds = 1;
+    record.pinned = !held;
+    record.heldReal = held;
+    if (!held)
+    {
+        if (!m_Serializing)
+        {
+            record.real = m_Real->CreateRasterState(desc);
+            return &record;
+        }
+        m_Writer->WriteCommand(kGfxCmd_CreateRasterState);
+        m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(&record));
+        m_Writer->Submit();
+        return &record;
+    }
+    if (!m_Threaded || m_OwnershipDepth > 0)
+    {
+        // This thread has the device (a list being recorded would make it
+        // again, and hold it again, at every play).
+        record.real = m_Real->CreateHeldRasterState(desc);
+        HoldRasterState(record.real);
+        return &record;
+    }
+    // Made through the ring even while a list records: a list's plays come
+    // after it there, and the object is made (and held) once.
+    m_RingWriter->WriteCommand(kGfxCmd_CreateRasterState);
+    m_RingWriter->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(&record));
+    m_RingWriter->Submit();
+    return &record;
+}
+
+// At a frame's end the records asked for held that no pass and no recorded
+// list holds go, once more than the device's pool keeps wait. The worker
+// runs commands in order: the release goes after every command already in
+// the ring that names the record, and a list that names it holds it until
+// its last play has run. A list being recorded may name a record in
+// commands not yet in the ring, so nothing goes while one records.
+void GfxDeviceClient::ReleaseUnheldRasterStates()
+{
+    if (m_Real == nullptr || m_RecordingDepth > 0)
+        return;
+    const auto unheld = [](const ClientRasterState& record) {
+        return !record.pinned && record.holds == 1 && record.listHolds.load(std::memory_order_acquire) == 0;
+    };
+    size_t waiting = 0;
+    for (const std::unique_ptr<ClientRasterState>& record : m_RasterStates)
+        waiting += unheld(*record) ? 1 : 0;
+    if (waiting <= RasterStatePool::kUnheldKept)
+        return;
+    const bool direct = !m_Threaded || m_OwnershipDepth > 0;
+    for (size_t i = 0; i < m_RasterStates.size();)
+    {
+        if (!unheld(*m_RasterStates[i]))
+        {
+            ++i;
+            continue;
+        }
+        ClientRasterState* record = m_RasterStates[i].release();
+        m_RasterStates[i] = std::move(m_RasterStates.back());
+        m_RasterStates.pop_back();
+        if (direct)
+        {
+            DropRasterState(record->real);
+            delete record;
+            continue;
+        }
+        // The worker lets go of the real object and frees the record.
+        static_assert(alignof(ClientRasterState) > kClientRasterStateReleased, "the mark fits below the address");
+        m_RingWriter->WriteCommand(kGfxCmd_CreateRasterState);
+        m_RingWriter->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(record) | kClientRasterStateReleased);
+    }
+    if (!direct)
+        m_RingWriter->Submit();
+}
+
+// The client is done with the device: the real objects its records held go
+// with the device (or when the device next sweeps, for one handed back).
+void GfxDeviceClient::LetGoOfRealRasterStates()
+{
+    for (const std::unique_ptr<ClientRasterState>& record : m_RasterStates)
+    {
+        if (record->heldReal && m_Real != nullptr)
+            DropRasterState(record->real);
+        record->heldReal = false;
+        record->real = nullptr;
+    }
 }
 
 namespace
@@ -441,6 +562,9 @@ void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
 {
     if (!m_Serializing)
         return m_Real->SetRasterState(GfxClientRealState<ClientRasterState>(state));
+    // The list being recorded names the record: it holds it once made.
+    if (m_RecordingDepth > 0 && state != nullptr)
+        m_Current->rasterStates.push_back(static_cast<const ClientRasterState*>(state));
     m_Writer->WriteCommand(kGfxCmd_SetRasterState);
     m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(state));
 }
@@ -1851,6 +1975,8 @@ void GfxDeviceClient::EndFrame()
     if (!m_InsideFrame)
         return;
     m_InsideFrame = false;
+    // Before the device's end of frame, which frees what nothing holds.
+    ReleaseUnheldRasterStates();
     if (!m_Serializing)
         return m_Real->EndFrame();
     m_Writer->WriteCommand(kGfxCmd_EndFrame);

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -26,9 +27,24 @@ struct ClientStencilState : DeviceStencilState
 {
     const DeviceStencilState* real = nullptr;
 };
+// A raster record counts the holds of passes (HeldRasterState) on the
+// client's thread over one hold the client keeps for itself, so that a
+// pass letting go never frees it; the recorded lists that name it count in
+// listHolds, which the thread that drops a list's last reference changes.
+// One asked for held (heldReal) has a real object the worker holds and lets
+// go of when the client releases the record.
 struct ClientRasterState : DeviceRasterState
 {
-    const DeviceRasterState* real = nullptr;
+    DeviceRasterState* real = nullptr;
+    bool heldReal = false;
+    std::atomic<uint32_t> listHolds{0};
+};
+// The client's end of a held record reaches the worker as the record's
+// create command with this bit set in the record's address (records are
+// aligned past it), after every command that names the record.
+enum : uint64_t
+{
+    kClientRasterStateReleased = 1
 };
 // The client's texture combiners: the real device's and the stages they
 // were made from.
@@ -152,6 +168,10 @@ public:
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
     DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    DeviceRasterState* CreateHeldRasterState(const GfxRasterState& state) override;
+    // The raster records the client has (tests: the bound of a pass whose
+    // offset is animated).
+    size_t RasterStateRecordCount() const { return m_RasterStates.size(); }
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
@@ -394,6 +414,9 @@ private:
     void StopWorker();
     template <class Record, class Desc, class MakeReal>
     Record* InternState(std::deque<Record>& records, const Desc& desc, uint32_t command, MakeReal makeReal);
+    ClientRasterState* InternRasterState(const GfxRasterState& desc, bool held);
+    void ReleaseUnheldRasterStates();
+    void LetGoOfRealRasterStates();
     void CheckTargetDimensions(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth);
     // The active targets, then the command or the real call with the real
     // surfaces (the real back buffer for a null record or handle).
@@ -454,7 +477,9 @@ private:
     std::deque<ClientBlendState> m_BlendStates;
     std::deque<ClientDepthState> m_DepthStates;
     std::deque<ClientStencilState> m_StencilStates;
-    std::deque<ClientRasterState> m_RasterStates;
+    // Raster records come and go (one a value of an animated offset): each
+    // on its own, at an address that stays while it lives.
+    std::vector<std::unique_ptr<ClientRasterState>> m_RasterStates;
     // The back-buffer records (installed as the client's back-buffer
     // surfaces) and the active targets, all client records.
     ClientRenderSurface m_BackColorRecord;

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/GfxDevice/RasterStatePool.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
@@ -242,8 +243,30 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
     }
     case kGfxCmd_CreateRasterState:
     {
-        auto* record = reinterpret_cast<ClientRasterState*>(reader.ReadValue<uint64_t>());
-        record->real = device.CreateRasterState(record->sourceState);
+        const uint64_t named = reader.ReadValue<uint64_t>();
+        auto* record = reinterpret_cast<ClientRasterState*>(
+            static_cast<uintptr_t>(named & ~uint64_t(kClientRasterStateReleased)));
+        if ((named & kClientRasterStateReleased) != 0)
+        {
+            // Every command that named the record ran before this one: the
+            // device frees the object at its next sweep once nothing holds it.
+            if (record != nullptr)
+            {
+                DropRasterState(record->real);
+                delete record;
+            }
+            break;
+        }
+        if (record->heldReal)
+        {
+            // Held by this thread, the device's, until the client releases the record.
+            record->real = device.CreateHeldRasterState(record->sourceState);
+            HoldRasterState(record->real);
+        }
+        else
+        {
+            record->real = device.CreateRasterState(record->sourceState);
+        }
         break;
     }
     case kGfxCmd_SetBlendState:

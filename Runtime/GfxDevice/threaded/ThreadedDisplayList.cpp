@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <typeinfo>
@@ -237,6 +238,7 @@ void DisplayListRecordingContext::Reset()
     shadersSet = false;
     std::memset(stageActive, 0, sizeof(stageActive));
     fogOffset = -1;
+    rasterStates.clear();
 }
 
 ThreadedDisplayList::ThreadedDisplayList(const uint8_t* bytes, size_t size, const DisplayListRecordingContext& context)
@@ -245,6 +247,14 @@ ThreadedDisplayList::ThreadedDisplayList(const uint8_t* bytes, size_t size, cons
     m_ShadersSet = context.shadersSet;
     std::memcpy(m_StageActive, context.stageActive, sizeof(m_StageActive));
     m_FogOutcome = context.fogOffset;
+    for (const ClientRasterState* record : context.rasterStates)
+    {
+        auto* held = const_cast<ClientRasterState*>(record);
+        if (std::find(m_RasterStates.begin(), m_RasterStates.end(), held) != m_RasterStates.end())
+            continue;
+        m_RasterStates.push_back(held);
+        held->listHolds.fetch_add(1, std::memory_order_relaxed);
+    }
     if (context.fogOffset >= 0)
     {
         const uint32_t at = static_cast<uint32_t>(context.fogOffset);
@@ -258,6 +268,14 @@ ThreadedDisplayList::ThreadedDisplayList(const uint8_t* bytes, size_t size, cons
             m_FogOutcome = -1;
         }
     }
+}
+
+ThreadedDisplayList::~ThreadedDisplayList()
+{
+    // Released: the client's thread sees the list's plays done before the
+    // record's count.
+    for (ClientRasterState* record : m_RasterStates)
+        record->listHolds.fetch_sub(1, std::memory_order_release);
 }
 
 void ThreadedDisplayList::Call()

@@ -8,6 +8,7 @@
 class GfxCommandReader;
 class GfxCommandWriter;
 class GfxDeviceClient;
+struct ClientRasterState;
 
 // Where a recorded value sits in a list's bytes and which shader property
 // gives it. The value is looked up by name (the global sheet, then the
@@ -83,6 +84,8 @@ struct DisplayListRecordingContext
     // -1 no fog command recorded, -2 the last was DisableFog, else the byte
     // offset of the last fog record.
     int32_t fogOffset = -1;
+    // The raster records the recorded commands name (repeats allowed).
+    std::vector<const ClientRasterState*> rasterStates;
 
     void Reset();
 };
@@ -94,6 +97,9 @@ class ThreadedDisplayList : public GfxDisplayList
 public:
     // bytes end with the end-of-list command.
     ThreadedDisplayList(const uint8_t* bytes, size_t size, const DisplayListRecordingContext& context);
+    // Lets go of the raster records, on whichever thread drops the last
+    // reference (the worker, after the list's last play).
+    ~ThreadedDisplayList() override;
 
     void Call() override;
     // The worker's side of the call command: the values the caller wrote.
@@ -113,4 +119,7 @@ private:
     bool m_ShadersSet = false;
     uint8_t m_StageActive[6] = {};
     int32_t m_FogOutcome = -1;
+    // Held while the list lives: the client frees a raster record nothing
+    // holds, and the list's commands name these.
+    std::vector<ClientRasterState*> m_RasterStates;
 };
