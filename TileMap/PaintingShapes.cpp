@@ -585,6 +585,27 @@ ShapeBox GridBoxReachedBy(const Ref<TileSystem>& system, const Ref<CellList>& of
 }
 } // namespace
 
+void PaintingUtility::GridCellsOfLine(Ref<CellList> target, Ref<TileSystem> system, TileIndex from, TileIndex to)
+{
+    if (LineSteps(from, to) >= kRasterLineCells)
+    {
+        LineCellsInBox(target, from, to, GridBoxReachedBy(system, Ref<CellList>()));
+        return;
+    }
+    Line(target, from, to);
+    // Kept in place: the cells outside move out of the way of the others.
+    const int32_t count = target->get_Count();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const TileIndex cell = target->get_Item(i);
+        if (system->InBounds(cell))
+            target->set_Item(kept++, cell);
+    }
+    for (int32_t i = count - 1; i >= kept; --i)
+        target->RemoveAt(i);
+}
+
 void PaintingUtility::PaintPoint(Ref<TileSystem> system, TileIndex index, PaintArgs args)
 {
     Ref<CellList> single = Lists().single;

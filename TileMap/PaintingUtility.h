@@ -75,6 +75,10 @@ public:
     // An even size reaches one cell further to the positive side.
     static void FillSquare(Ref<CellList> target, TileIndex center, int32_t size);
     static void SquareOutline(Ref<CellList> target, TileIndex center, int32_t size);
+    // The cells of Line(from, to) that lie in the system's grid, in the
+    // line's order. A long line is clipped to the grid before it is walked,
+    // so that ends far apart cost no more than the grid's cells along it.
+    static void GridCellsOfLine(Ref<CellList> target, Ref<TileSystem> system, TileIndex from, TileIndex to);
     // Puts the cell of the smaller column first; true when it swapped.
     static bool OrderByColumn(TileIndex& a, TileIndex& b);
 

@@ -603,19 +603,24 @@ int32_t TileSystem::ReplaceBrush(Ref<Brush> brush, Ref<Brush> replacement)
     BulkEditLevel bulk(*this);
     int32_t count = 0;
     Ref<TileSystem> self(this);
-    for (int32_t row = 0; row < RowCount; ++row)
+    auto replace = [&](int32_t row, int32_t column) {
+        Ref<TileData> tile = TryGetTile(row, column);
+        if (tile.Get() == nullptr || !(tile->brush == brush))
+            return true;
+        if (replacement.Get() == nullptr)
+            EraseTile(row, column);
+        else
+            replacement->Paint(self, row, column, tile->variationIndex);
+        ++count;
+        return true;
+    };
+    // Row by row as a walk of every cell goes, but over the cells of live
+    // chunks only: a grid far larger than its chunks took minutes.
+    if (!VisitCellsOfLiveChunks(replace))
     {
-        for (int32_t column = 0; column < ColumnCount; ++column)
-        {
-            Ref<TileData> tile = TryGetTile(row, column);
-            if (tile.Get() == nullptr || !(tile->brush == brush))
-                continue;
-            if (replacement.Get() == nullptr)
-                EraseTile(row, column);
-            else
-                replacement->Paint(self, row, column, tile->variationIndex);
-            ++count;
-        }
+        for (int32_t row = 0; row < RowCount; ++row)
+            for (int32_t column = 0; column < ColumnCount; ++column)
+                replace(row, column);
     }
     bulk.End();
     return count;
@@ -769,18 +774,20 @@ bool TileSystem::FindTileAlongLine(TileIndex from, TileIndex to, TileTest test, 
 {
     found = TileInfo::get_Empty();
     // Rasterised from the end with the smaller column, so that a line and
-    // its reverse cover the same cells.
+    // its reverse cover the same cells. The cells of the line outside the
+    // grid are no answer, not even the empty cell a null brush looks for
+    // (the searches in a direction test none of them either), and an end
+    // far out would otherwise have the whole line listed first, which
+    // raised out of memory for ends an int apart.
     Ref<PaintingUtility::CellList> cells = Durnex::New<PaintingUtility::CellList>();
     const bool reversed = to.column < from.column;
-    PaintingUtility::Line(cells, reversed ? to : from, reversed ? from : to);
+    PaintingUtility::GridCellsOfLine(cells, Ref<TileSystem>(this), reversed ? to : from, reversed ? from : to);
     const int32_t count = cells->get_Count();
-    for (int32_t i = 1; i < count; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
         const TileIndex cell = cells->get_Item(reversed ? count - 1 - i : i);
-        // The cells of the line outside the grid are no answer, not even the
-        // empty cell a null brush looks for: the searches in a direction
-        // test none of them either.
-        if (!InBounds(cell))
+        // The line passes each cell once: its start is the only cell like it.
+        if (cell == from)
             continue;
         Ref<TileData> tile = TryGetTile(cell);
         if (test(state, tile))

@@ -1,8 +1,8 @@
-// Bounds, erase checks, resizes and searches on grids far larger than the
-// chunks they hold: only the cells of live chunks are walked, so each call
-// answers at once however many cells the grid counts. Each check runs in a
-// child process under an alarm: a walk of every cell fails in seconds
-// instead of running for minutes.
+// Bounds, erase checks, resizes, brush replacements and searches on grids far
+// larger than the chunks they hold: only the cells of live chunks are walked,
+// so each call answers at once however many cells the grid counts. Each
+// check runs in a child process under an alarm: a walk of every cell fails
+// in seconds instead of running for minutes.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +16,7 @@
 #include <vector>
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "TileMap/Brushes/TilesetBrush.h"
+#include "TileMap/PaintingUtility.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
 #include "TileMap/TileSystemResizer.h"
 
@@ -210,6 +211,61 @@ TEST_F(SparseGridWalkTest, BoundsEraseChecksAndAResizeOfAHugeSparseGridWalkOnlyI
                    std::to_string(system->CountTiles()) + " tile, the kept record at " +
                    (at.Get() == kept.Get() ? std::string("3,4") : std::string("no cell"));
         }));
+    });
+    ExpectChildAnswered(run, expected);
+}
+
+// The cells whose tiles are about to be erased, in the order they go.
+std::vector<TileIndex>& SparseErasedCells()
+{
+    static std::vector<TileIndex> s_Cells;
+    return s_Cells;
+}
+void RecordSparseErase(WillEraseTileEventArgs args)
+{
+    SparseErasedCells().push_back(args.Index);
+}
+
+// The same grid with tiles of two brushes near its corners: replacing one
+// brush by the other, then erasing the other's tiles, visits the live chunks
+// only, and in the order a walk of every cell (row by row) gives.
+TEST_F(SparseGridWalkTest, ReplacingABrushOnAHugeSparseGridWalksOnlyItsLiveChunksInRowOrder)
+{
+    constexpr int32_t kSide = 46341;
+    Ref<TileSystem> system = MakeGrid(kSide, kSide, 64, 64);
+    PlaceTile(system, kSide - 3, 4, false, m_Brushes[0]);
+    PlaceTile(system, 3, kSide - 2, false, m_Brushes[0]);
+    PlaceTile(system, 1, 2, false, m_Brushes[1]);
+    PlaceTile(system, kSide - 3, kSide - 5, false, m_Brushes[1]);
+
+    const std::vector<std::string> expected = {
+        "replaced 2 of brush 0, 4 tiles of brush 1",
+        "erased 4: 1,2 " + CellText(3, kSide - 2) + " " + CellText(kSide - 3, 4) + " " + CellText(kSide - 3, kSide - 5),
+        "tiles left 0"};
+    const ChildRun run = RunInBoundedChild([&](const auto& say) {
+        say(AnswerOf([&] {
+            const int32_t replaced = system->ReplaceBrush(m_Brushes[0], m_Brushes[1]);
+            int32_t ofSecond = 0;
+            const TileIndex painted[] = {{1, 2}, {3, kSide - 2}, {kSide - 3, 4}, {kSide - 3, kSide - 5}};
+            for (const TileIndex cell : painted)
+            {
+                const Ref<TileData> tile = system->TryGetTile(cell);
+                ofSecond += tile.Get() != nullptr && tile->brush.Get() == m_Brushes[1].Get() ? 1 : 0;
+            }
+            return "replaced " + std::to_string(replaced) + " of brush 0, " + std::to_string(ofSecond) + " tiles of brush 1";
+        }));
+        say(AnswerOf([&] {
+            Ref<WillEraseTileEventHandler> onErase = WillEraseTileEventHandler::Create<&RecordSparseErase>();
+            SparseErasedCells().clear();
+            PaintingUtility::WillEraseTile += onErase;
+            const int32_t erased = system->ReplaceBrush(m_Brushes[1], nullptr);
+            PaintingUtility::WillEraseTile -= onErase;
+            std::string text = "erased " + std::to_string(erased) + ":";
+            for (const TileIndex cell : SparseErasedCells())
+                text += " " + CellText(cell.row, cell.column);
+            return text;
+        }));
+        say(AnswerOf([&] { return "tiles left " + std::to_string(system->CountTiles()); }));
     });
     ExpectChildAnswered(run, expected);
 }

@@ -848,6 +848,14 @@ TEST_F(TileEditingTest, SearchesAlongALineTestOnlyItsCellsInsideTheGrid)
         {{-3, -3}, {2, 2}, {-1, -1}, 3},   // in at the top left corner
         {{1, 5}, {1, -5}, {-1, -1}, 3},    // across, from outside to outside
         {{5, 5}, {9, 9}, {-1, -1}, 0},     // never inside
+        // Ends as far out as an int goes: only the cells in the grid are walked.
+        {{1, 1}, {1, INT32_MAX}, {-1, -1}, 1},
+        {{2, 2}, {INT32_MIN, 2}, {-1, -1}, 2},
+        {{INT32_MIN, 1}, {2, 1}, {0, 1}, 3},
+        {{INT32_MIN, INT32_MIN}, {2, 2}, {-1, -1}, 3},
+        {{1, INT32_MAX}, {1, INT32_MIN}, {-1, -1}, 3},
+        {{0, 0}, {2, INT32_MAX}, {0, 1}, 2}, // rises two rows over the whole int range
+        {{1, -100000}, {1, 100000}, {-1, -1}, 3},
     };
     TileTest refusing = [](void* state, const Ref<TileData>&) {
         ++*static_cast<int*>(state);

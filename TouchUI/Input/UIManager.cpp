@@ -383,7 +383,11 @@ void UIManager::PollMouse(POINTER_INFO& record)
         record.delta.z = scroll;
     record.pointerPos = mouse;
     record.lastRay = record.ray;
-    record.ray = uiCameraList.front().camera->ScreenPointToRay(mouse);
+    // A first camera the game destroyed (or a scene without a main camera)
+    // casts no ray: its records are not dispatched, and the later cameras
+    // still take the polled state. Asking it raised out of every poll.
+    if (KitScriptApi::IsLive(uiCameraList.front().camera))
+        record.ray = uiCameraList.front().camera->ScreenPointToRay(mouse);
 }
 
 void UIManager::PollMouseMode()
@@ -417,6 +421,9 @@ void UIManager::PollTouches()
     if (uiCameraList.empty() || pointerTable.empty())
         return;
     activeCount = std::min(numPointers, OrvelEngine::Input::get_touchCount());
+    // As for the mouse: a first camera that is gone casts no ray.
+    OrvelEngine::Camera* first = uiCameraList.front().camera;
+    const bool firstLive = KitScriptApi::IsLive(first);
     for (int32_t i = 0; i < activeCount; ++i)
     {
         const OrvelEngine::TouchInfo touch = OrvelEngine::Input::GetTouch(i);
@@ -458,7 +465,8 @@ void UIManager::PollTouches()
         }
         record.pointerPos = position;
         record.lastRay = record.ray;
-        record.ray = uiCameraList.front().camera->ScreenPointToRay(position);
+        if (firstLive)
+            record.ray = first->ScreenPointToRay(position);
     }
     for (int32_t c = 1; c < CameraCount(); ++c)
     {

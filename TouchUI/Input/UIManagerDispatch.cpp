@@ -366,7 +366,9 @@ void UIManager::ForgetPointerTarget(IUIObject* control, IUIObject* replacement)
 
 void UIManager::ReleasePointer(int32_t slot)
 {
-    if (slot < 0 || slot >= numPointers)
+    // A manager woken but not started yet (the table is made by its start)
+    // has no record to release.
+    if (slot < 0 || slot >= numPointers || pointerTable.empty())
         return;
     for (int32_t c = 0; c < CameraCount(); ++c)
     {

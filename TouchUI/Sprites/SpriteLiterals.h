@@ -26,5 +26,7 @@ inline constexpr const char kUnusableRateBefore[] = "The sprite animation \"";
 inline constexpr const char kUnusableRateAfter[] = "\" has no usable frame rate: it is played as a still frame.";
 inline constexpr const char kEmptyDefaultBefore[] = "The default sprite animation \"";
 inline constexpr const char kEmptyDefaultAfter[] = "\" has no frames: it is held instead of being played again.";
+inline constexpr const char kUnusableSizeBefore[] = "The sprite \"";
+inline constexpr const char kUnusableSizeAfter[] = "\" was given a width or height that is not a finite number: that side is 0.";
 inline constexpr const char kNotifyAnimationDone[] = "NotifyAnimationDone";
 } // namespace SpriteLiterals

@@ -1,5 +1,6 @@
 #include "TouchUI/Sprites/SpriteRoot.h"
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include "ScriptAPI/MathValues.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
@@ -7,6 +8,7 @@
 #include "TouchUI/Sprites/OwnSpriteQuad.h"
 #include "TouchUI/Sprites/SettingsSnapshot.h"
 #include "TouchUI/Sprites/SharedSpriteQuad.h"
+#include "TouchUI/Sprites/SpriteLiterals.h"
 #include "TouchUI/Sprites/SpriteScriptCalls.h"
 #include "TouchUI/Sprites/SpriteManager.h"
 
@@ -372,6 +374,16 @@ void SpriteRoot::SetSize(float w, float h)
 {
     if (spriteQuad == nullptr)
         return;
+    // A side that is not a finite number (a script's division by zero, a
+    // damaged scene) would put the quad's vertices, the control's collider
+    // and every layout made from them nowhere: it takes no room instead.
+    if (!std::isfinite(w) || !std::isfinite(h))
+    {
+        SpriteScriptCalls::LogError(std::string(SpriteLiterals::kUnusableSizeBefore) + SpriteScriptCalls::ObjectName(*this) +
+                                    SpriteLiterals::kUnusableSizeAfter);
+        w = std::isfinite(w) ? w : 0.0F;
+        h = std::isfinite(h) ? h : 0.0F;
+    }
     width = w;
     height = h;
     UpdateWorldUnitsPerUV();

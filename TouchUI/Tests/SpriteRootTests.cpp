@@ -377,6 +377,56 @@ TEST_F(SpriteRootTest, SizeChangesAreReportedInTheOrderOfAdding)
     EXPECT_EQ(sprite->sizeCalls, 2);
 }
 
+// A side that is not a finite number takes no room, with an error naming
+// the sprite; finite sides, negative and huge ones too, are kept as given.
+TEST_F(SpriteRootTest, SidesThatAreNotFiniteNumbersAreZeroWithAnError)
+{
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float w, h;
+        float width, height;
+        bool refused;
+    };
+    const Case cases[] = {
+        {nan, 2, 0, 2, true},
+        {3, inf, 3, 0, true},
+        {-inf, -nan, 0, 0, true},
+        {-3, 2, -3, 2, false},
+        {3e38F, 1, 3e38F, 1, false},
+    };
+    const std::string error = std::string("The sprite \"Sprite\" was given a width or height that is not a finite number: that side is 0.");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        // Set in code, and as a scene gives it at the start.
+        for (const bool fromField : {false, true})
+        {
+            const size_t errorsBefore = Logged(kLogKindError).size();
+            TestSprite* sprite = fromField ? Sprite(c.w, c.h) : Sprite(1, 1);
+            sprite->AddSizeChangedDelegate({sprite, &TestSprite::OnSize});
+            if (!fromField)
+                sprite->SetSize(c.w, c.h);
+            else
+                sprite->SetOffset(Vector3{});
+            EXPECT_EQ(sprite->width, c.width);
+            EXPECT_EQ(sprite->height, c.height);
+            EXPECT_EQ(sprite->lastWidth, c.width);
+            for (const Vector3& v : MeshVertices(*sprite))
+            {
+                EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+            }
+            const std::vector<std::string> errors = Logged(kLogKindError);
+            ASSERT_EQ(errors.size(), errorsBefore + (c.refused ? 1 : 0));
+            if (c.refused)
+            {
+                EXPECT_EQ(errors.back(), error);
+            }
+        }
+    }
+}
+
 TEST_F(SpriteRootTest, ColourHideAndCopy)
 {
     TestSprite* sprite = Sprite(1, 1);

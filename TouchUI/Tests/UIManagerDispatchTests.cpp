@@ -207,6 +207,41 @@ TEST_F(UIManagerDispatchTest, ReleasePointerSendsReleasedOutsideAndForgetPointer
     EXPECT_EQ(record.slot, 1);
 }
 
+// A script reaching the manager in its own start wakes it without starting
+// it: the pointer table is made by the manager's start. Releasing and
+// querying pointers then finds nothing to act on, and the first frame
+// dispatches as usual.
+TEST_F(UIManagerDispatchTest, AManagerWokenButNotStartedHasNoPointerToReleaseOrQuery)
+{
+    for (const PointerMode mode : {PointerMode::Touch, PointerMode::Mouse, PointerMode::TouchAndRay})
+    {
+        SCOPED_TRACE(static_cast<int>(mode));
+        UIManager& manager = AddManager(mode);
+        RecordingControl& control = AddControl("A", 200, 200);
+        for (int32_t slot = 0; slot < manager.get_numPointers(); ++slot)
+            manager.ReleasePointer(slot);
+        manager.ReleaseAllPointersExcept(0);
+        manager.ForgetPointerTarget(&control);
+        POINTER_INFO record;
+        EXPECT_FALSE(manager.GetPointer(0, 0, record));
+        EXPECT_FALSE(manager.GetPointerFor(&control, record));
+        EXPECT_TRUE(control.received.empty());
+
+        const int finger = m_Touches.Down(200, 200);
+        m_MousePosition = {200, 200, 0};
+        m_MouseDown = true;
+        Step();
+        EXPECT_EQ(control.Events(), (std::vector<E>{E::Press}));
+        manager.ReleasePointer(0);
+        EXPECT_EQ(control.Events(), (std::vector<E>{E::Press, E::ReleasedOutside}));
+        m_Touches.Lift(finger);
+        m_MouseDown = false;
+        Step();
+        ClearScene();
+        UIManager::ClearInstance();
+    }
+}
+
 // A control is forgotten as it goes; every record that points at it lets go,
 // also those the dispatch does not look at this frame: a camera switched
 // off, or a finger's slot that holds the control from a drag that ended.

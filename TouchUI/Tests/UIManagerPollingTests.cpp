@@ -1,5 +1,6 @@
 // The UI manager's set-up and polling: instances, pointer modes and slots,
 // the tap area of each pointer kind, and one poll per frame.
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "TouchUI/Tests/KitHarness.h"
 
 namespace kit_test
@@ -242,6 +243,41 @@ TEST_F(UIManagerPollingTest, MousePollingDropsADestroyedCameraAndGoesOnWithTheRe
     Step(); // the button still held reads as a new press
     EXPECT_EQ(far.Events(), (std::vector<E>{E::Press}));
     EXPECT_EQ(far.received[0].camera, last->AsCamera());
+}
+
+// The first UI camera destroyed by the game: it casts no ray, and the
+// fingers and the mouse still reach a control through the camera after it.
+TEST_F(UIManagerPollingTest, AFirstCameraDestroyedLeavesThePointersToTheCamerasAfterIt)
+{
+    for (const PointerMode mode : {PointerMode::Mouse, PointerMode::Touch})
+    {
+        SCOPED_TRACE(static_cast<int>(mode));
+        BenchCamera* first = AddCamera();
+        UIManager& manager = AddManager(mode, {first, m_MainCamera});
+        RecordingControl& button = AddControl("button", 300, 300);
+        Step();
+        first->Destroy();
+        int finger = -1;
+        if (mode == PointerMode::Touch)
+            finger = m_Touches.Down(300, 300);
+        m_MousePosition = {300, 300, 0};
+        m_MouseDown = mode == PointerMode::Mouse;
+        EXPECT_EQ(DurnexTest::RaisedBy([&] { Step(); }), nullptr);
+        if (finger >= 0)
+            m_Touches.Lift(finger);
+        m_MouseDown = false;
+        EXPECT_EQ(DurnexTest::RaisedBy([&] { Step(); }), nullptr);
+        const std::vector<E> heard = button.Events();
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.front(), E::Press);
+        EXPECT_EQ(heard.back(), E::Tap);
+        for (const POINTER_INFO& record : button.received)
+        {
+            EXPECT_EQ(record.camera, m_MainCamera->AsCamera());
+        }
+        ClearScene();
+        UIManager::ClearInstance();
+    }
 }
 
 TEST_F(UIManagerPollingTest, PointerModeOutOfRangeLogsAndPollsNothing)
