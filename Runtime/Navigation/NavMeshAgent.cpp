@@ -159,7 +159,12 @@ void NavMeshAgent::ResetFromContext()
     const float baseOffset = bounded ? top : 0.0F;
     m_Radius = std::max(radius, kAgentMinimumSize);
     m_Height = std::max(2.0F * top, kAgentMinimumSize);
+    // The size error at the transform's scale may run a script log handler
+    // that destroys the agent.
+    const ObjectLifeCheck life(*this);
     PushParams();
+    if (!life.IsAlive())
+        return;
     SetBaseOffset(baseOffset);
 }
 

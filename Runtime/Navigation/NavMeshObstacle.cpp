@@ -102,7 +102,12 @@ void NavMeshObstacle::ResetFromContext()
 {
     float radius, top;
     NavSizeFromBounds(GetGameObjectPtr(), radius, top);
+    // The size error at the transform's scale may run a script log handler
+    // that destroys the obstacle.
+    const ObjectLifeCheck life(*this);
     SetRadius(radius);
+    if (!life.IsAlive())
+        return;
     SetHeight(2.0F * top);
 }
 
@@ -208,7 +213,11 @@ void NavMeshObstacle::AddToCrowd()
     }
     if (!PushCylinder(true, true))
         return;
-    crowd->SetObstacleVelocity(m_CrowdHandle, m_Velocity);
+    // The handler of a refusal there may also have switched the obstacle off
+    // or freed the crowd with its NavMesh.
+    crowd = GetActiveNavCrowd();
+    if (crowd != nullptr && m_CrowdHandle != -1)
+        crowd->SetObstacleVelocity(m_CrowdHandle, m_Velocity);
 }
 
 void NavMeshObstacle::RemoveFromCrowd()
@@ -228,7 +237,13 @@ void NavMeshObstacle::OnNavMeshAdded()
     if (m_Carve && m_CarveShapeIndex == -1 && carver != nullptr)
         carver->AddShape(this, &m_CarveShapeIndex);
     if (m_CrowdHandle == -1)
+    {
+        // Its refusal of a value may run a script log handler that destroys it.
+        const ObjectLifeCheck life(*this);
         AddToCrowd();
+        if (!life.IsAlive())
+            return;
+    }
     m_ChangeBits |= kCarveNeeded;
 }
 
@@ -258,6 +273,11 @@ bool NavMeshObstacle::PushCylinder(bool position, bool shape)
                               GetInstanceID());
             if (!life.IsAlive())
                 return false;
+            // Or it switched the obstacle off, or destroyed the NavMesh and
+            // with it the crowd: the cylinder is gone.
+            crowd = GetActiveNavCrowd();
+            if (crowd == nullptr || m_CrowdHandle == -1)
+                return true;
         }
     }
     if (shape)
