@@ -70,6 +70,28 @@ bool IsSpacer(LayoutCell& cell)
     return cell.cellStyle.Get() == GUILayoutUtility::s_SpacerStyle.Get() && cell.cellStyle.Get() != nullptr;
 }
 
+// Script GUIs nest their groups a few dozen deep at most. Scripts can reach
+// any group's cell list, though, and a group that ends up holding itself
+// (directly or through its children) would recurse until the stack runs out
+// and take the process with it; past this depth a sweep stops with an error.
+constexpr int32_t kMaxGroupNesting = 1000;
+// Groups open on the current sweep; the GUI runs on the main thread only.
+int32_t s_GroupNesting = 0;
+
+struct GroupNesting
+{
+    GroupNesting()
+    {
+        if (s_GroupNesting >= kMaxGroupNesting)
+            Durnex::ThrowInvalidOperationException(
+                "Layout groups nest more than %d deep: a group holds itself, directly or through its cells", kMaxGroupNesting);
+        ++s_GroupNesting;
+    }
+    ~GroupNesting() { --s_GroupNesting; }
+    GroupNesting(const GroupNesting&) = delete;
+    GroupNesting& operator=(const GroupNesting&) = delete;
+};
+
 LayoutCell& ChildAt(LayoutCellGroup& group, int32_t index)
 {
     LayoutCell* child = group.cells->get_Item(index).Get();
@@ -80,6 +102,7 @@ LayoutCell& ChildAt(LayoutCellGroup& group, int32_t index)
 
 void MeasureGroup(LayoutCellGroup& g, const Axis& a)
 {
+    const GroupNesting nesting;
     const Ref<GUIStyle> style = g.cellStyle;
     const int32_t count = g.cells->get_Count();
     if (count == 0)
@@ -182,6 +205,7 @@ float ChildSize(const Axis& a, LayoutCell& child, float size)
 
 void PlaceGroup(LayoutCellGroup& g, const Axis& a, float position, float size)
 {
+    const GroupNesting nesting;
     float origin = g.originAtZero ? 0.0F : position;
     const Ref<GUIStyle> style = g.cellStyle;
     const bool unstyled = style.Get() == GUIStyle::get_none().Get();
@@ -511,14 +535,21 @@ std::string LayoutCellGroup::Describe()
     char inner[64];
     std::snprintf(inner, sizeof(inner), " inner height from %g {\n", static_cast<double>(innerMinHeight));
     text += inner;
-    s_Indent += 4;
-    for (int32_t i = 0; i < cells->get_Count(); ++i)
     {
-        LayoutCell* child = cells->get_Item(i).Get();
-        text += (child != nullptr ? child->Describe() : std::string(static_cast<size_t>(s_Indent), ' ') + "null");
-        text += "\n";
+        const GroupNesting nesting;
+        // The children's indentation goes back however their text ends.
+        struct Indented
+        {
+            Indented() { s_Indent += 4; }
+            ~Indented() { s_Indent -= 4; }
+        } indented;
+        for (int32_t i = 0; i < cells->get_Count(); ++i)
+        {
+            LayoutCell* child = cells->get_Item(i).Get();
+            text += (child != nullptr ? child->Describe() : std::string(static_cast<size_t>(s_Indent), ' ') + "null");
+            text += "\n";
+        }
     }
-    s_Indent -= 4;
     text += std::string(static_cast<size_t>(Max(s_Indent, 0)), ' ') + "}";
     return text;
 }

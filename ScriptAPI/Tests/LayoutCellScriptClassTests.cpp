@@ -2,7 +2,9 @@
 // the size rules, margin collapsing, stretch sharing, rounding, spacers and
 // the running index the later events of a frame read cells back by.
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 #include "ScriptAPI/LayoutCell.h"
 #include "ScriptAPI/Tests/EngineImageFixture.h"
@@ -380,6 +382,80 @@ TEST_F(LayoutCellTest, CellsAreHandedOutInOrderAndTooManyRaise)
     const std::string message = Durnex::StringToUtf8(raised->get_Message());
     EXPECT_NE(message.find("cell 3 "), std::string::npos) << message;
     EXPECT_NE(message.find("holding 3 "), std::string::npos) << message;
+}
+
+// Scripts reach every group's cell list, so a group can end up holding
+// itself, directly or through its children. Each sweep and the debug text
+// then raise the invalid-operation error instead of recursing until the
+// stack runs out; a deep tree without such a loop still solves, and so does
+// a sound tree after a refused one.
+TEST_F(LayoutCellTest, AGroupHoldingItselfRaisesInEverySweepAndTheDebugText)
+{
+    struct Loop
+    {
+        const char* what;
+        std::function<Ref<E::LayoutCellGroup>()> make;
+    };
+    const Loop loops[] = {
+        {"added to itself", [] {
+             Ref<E::LayoutCellGroup> group = RowOf({CellOf(1, 2, 1, 2, nullptr)});
+             group->AddCell(group);
+             return group;
+         }},
+        {"two groups holding each other through the cell list", [] {
+             Ref<E::LayoutCellGroup> outer = Durnex::New<E::LayoutCellGroup>();
+             Ref<E::LayoutCellGroup> inner = RowOf({CellOf(1, 2, 1, 2, nullptr)});
+             outer->AddCell(inner);
+             inner->cells->Add(Ref<E::LayoutCell>(outer.Get()));
+             return outer;
+         }},
+        {"a scroll area inside its own column", [] {
+             Ref<E::LayoutScrollGroup> area = Durnex::New<E::LayoutScrollGroup>();
+             area->horizontalBarStyle = area->verticalBarStyle = StyleWithMargin(0, 0, 0, 0);
+             Ref<E::LayoutCellGroup> column = Durnex::New<E::LayoutCellGroup>();
+             column->AddCell(area);
+             area->AddCell(column);
+             return column;
+         }},
+    };
+    const std::pair<const char*, std::function<void(E::LayoutCellGroup&)>> sweeps[] = {
+        {"MeasureWidth", [](E::LayoutCellGroup& g) { g.MeasureWidth(); }},
+        {"MeasureHeight", [](E::LayoutCellGroup& g) { g.MeasureHeight(); }},
+        {"PlaceHorizontally", [](E::LayoutCellGroup& g) { g.PlaceHorizontally(0, 100); }},
+        {"PlaceVertically", [](E::LayoutCellGroup& g) { g.PlaceVertically(0, 100); }},
+        {"LayoutOneGroup", [](E::LayoutCellGroup& g) { E::GUILayoutUtility::LayoutOneGroup(Ref<E::LayoutCellGroup>(&g)); }},
+        {"ToString", [](E::LayoutCellGroup& g) { g.ToString(); }},
+    };
+    std::string plainText;
+    ASSERT_EQ(RaisedClassName(RaisedBy([&] { plainText = Durnex::StringToUtf8(CellOf(1, 1, 1, 1, nullptr)->ToString()); })),
+              "(none)");
+    for (const Loop& loop : loops)
+    {
+        for (const auto& [name, sweep] : sweeps)
+        {
+            SCOPED_TRACE(std::string(loop.what) + ", " + name);
+            Ref<E::LayoutCellGroup> group;
+            ASSERT_EQ(RaisedClassName(RaisedBy([&] { group = loop.make(); })), "(none)");
+            System::Exception* raised = RaisedBy([&] { sweep(*group); });
+            EXPECT_EQ(RaisedClassName(raised), "System.InvalidOperationException");
+        }
+    }
+    // After the refusals: a sound tree nested a hundred deep solves, and the
+    // debug text of a cell is indented as before.
+    System::Exception* raised = RaisedBy([&] {
+        Ref<E::LayoutCellGroup> root = RowOf({CellOf(3, 5, 2, 4, StyleWithMargin(0, 0, 0, 0))});
+        for (int depth = 0; depth < 100; ++depth)
+        {
+            Ref<E::LayoutCellGroup> parent = Durnex::New<E::LayoutCellGroup>();
+            parent->AddCell(root);
+            root = parent;
+        }
+        Solve(root, 0, 0, 50, 50);
+        EXPECT_EQ(root->minimumWidth, 3.0F);
+        EXPECT_EQ(root->maximumHeight, 4.0F);
+        EXPECT_EQ(Durnex::StringToUtf8(CellOf(1, 1, 1, 1, nullptr)->ToString()), plainText);
+    });
+    EXPECT_EQ(RaisedClassName(raised), "(none)");
 }
 
 TEST_F(LayoutCellTest, WrapCellsCopyTheirContentAndKeepForcedHeights)
