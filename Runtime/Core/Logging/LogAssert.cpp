@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,9 @@ struct HeldScriptLogEntry
     LogKind kind;
 };
 thread_local int t_ScriptLogHolds = 0;
+// Depth of allocation reports on this thread (BeginAllocationReport).
+thread_local int t_AllocationReports = 0;
+// Entries kept for the callback, under a hold or from an allocation report.
 thread_local std::vector<HeldScriptLogEntry> t_HeldScriptLogEntries;
 
 void CallScriptLogCallback(const char* message, const char* stackTrace, LogKind kind)
@@ -35,6 +39,21 @@ void CallScriptLogCallback(const char* message, const char* stackTrace, LogKind 
     {
         if (s_ScriptLogCallbackAnyThread.load() || CurrentThreadIsMainThread())
             callback(message, stackTrace, kind);
+    }
+}
+
+void DeliverHeldScriptLogEntries()
+{
+    // Taken out first: a handler may log and hold again.
+    std::vector<HeldScriptLogEntry> held;
+    held.swap(t_HeldScriptLogEntries);
+    for (const HeldScriptLogEntry& entry : held)
+    {
+        // As when written: what the handler logs is dropped.
+        const bool inside = t_InsideWriteLogEntry;
+        t_InsideWriteLogEntry = true;
+        CallScriptLogCallback(entry.message.c_str(), entry.stackTrace.c_str(), entry.kind);
+        t_InsideWriteLogEntry = inside;
     }
 }
 
@@ -171,10 +190,26 @@ void WriteLogEntry(const char* message, const char* stackTrace, const char* cons
     if (LogEntryObserver observer = s_LogEntryObserver.load())
         observer(message, stackTrace != nullptr ? stackTrace : "", errorNumber, file, line, mode, instanceId);
 
-    if (t_ScriptLogHolds > 0 && s_ScriptLogCallback.load() != nullptr)
-        t_HeldScriptLogEntries.push_back({message, stackTrace != nullptr ? stackTrace : "", kind});
+    if ((t_ScriptLogHolds > 0 || t_AllocationReports > 0) && s_ScriptLogCallback.load() != nullptr)
+    {
+        try
+        {
+            t_HeldScriptLogEntries.push_back({message, stackTrace != nullptr ? stackTrace : "", kind});
+        }
+        catch (const std::bad_alloc&)
+        {
+            // An out-of-memory report may find no room to be kept: the
+            // console still gets it below, the script side does not.
+        }
+    }
     else
+    {
+        // What earlier allocation reports kept comes first: this entry is
+        // made outside any allocation, so a handler may run here.
+        if (t_ScriptLogHolds == 0 && t_AllocationReports == 0 && !t_HeldScriptLogEntries.empty())
+            DeliverHeldScriptLogEntries();
         CallScriptLogCallback(message, stackTrace != nullptr ? stackTrace : "", kind);
+    }
 
     const ConsoleText consoleText(message, consoleStackTrace);
 
@@ -216,17 +251,22 @@ void ReleaseScriptLogCallback()
 {
     if (t_ScriptLogHolds == 0 || --t_ScriptLogHolds > 0)
         return;
-    // Taken out first: a handler may log and hold again.
-    std::vector<HeldScriptLogEntry> held;
-    held.swap(t_HeldScriptLogEntries);
-    for (const HeldScriptLogEntry& entry : held)
-    {
-        // As when written: what the handler logs is dropped.
-        const bool inside = t_InsideWriteLogEntry;
-        t_InsideWriteLogEntry = true;
-        CallScriptLogCallback(entry.message.c_str(), entry.stackTrace.c_str(), entry.kind);
-        t_InsideWriteLogEntry = inside;
-    }
+    // A hold released inside an allocation report keeps its entries until
+    // the thread is out of the allocation.
+    if (t_AllocationReports == 0)
+        DeliverHeldScriptLogEntries();
+}
+
+void BeginAllocationReport()
+{
+    ++t_AllocationReports;
+}
+
+void EndAllocationReport()
+{
+    // Nothing is delivered here: the allocation or free is still in progress.
+    if (t_AllocationReports > 0)
+        --t_AllocationReports;
 }
 
 namespace

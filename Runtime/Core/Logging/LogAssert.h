@@ -67,6 +67,23 @@ public:
     ScriptLogCallbackHold& operator=(const ScriptLogCallbackHold&) = delete;
 };
 
+// What an allocator or the memory manager logs from inside an allocation or a
+// free is written at once, but a script handler may destroy objects the
+// allocating code is still using. So while a thread is inside such a report,
+// its entries are kept for the callback and reach it at the thread's next
+// entry or last hold release made outside any report, in order. Only the rare
+// report paths take this; the allocation fast path does not.
+void BeginAllocationReport();
+void EndAllocationReport();
+class AllocationReportScope
+{
+public:
+    AllocationReportScope() { BeginAllocationReport(); }
+    ~AllocationReportScope() { EndAllocationReport(); }
+    AllocationReportScope(const AllocationReportScope&) = delete;
+    AllocationReportScope& operator=(const AllocationReportScope&) = delete;
+};
+
 void ConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ConsolePrintLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ConsolePrintWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));

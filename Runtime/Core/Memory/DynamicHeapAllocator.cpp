@@ -3,6 +3,8 @@
 
 void DynamicHeapDetail::ReportForeignFree()
 {
+    // Inside the free or resize: scripts hear of it once the call has returned.
+    AllocationReportScope report;
     ErrorString("Could not find reallocpointer in LargeAllocationlist");
 }
 

@@ -293,7 +293,7 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align)
     if (pool == nullptr && FindLarge(p) == nullptr)
     {
         Unlock(locked);
-        ErrorString("Could not find reallocpointer in LargeAllocationlist");
+        DynamicHeapDetail::ReportForeignFree();
         return nullptr;
     }
     size_t oldSize = AllocationHeader::Size(p);

@@ -5,5 +5,7 @@
 
 void ReportForeignBlock(const BaseAllocator& allocator, const void* p)
 {
+    // Inside the free or resize: scripts hear of it once the call has returned.
+    AllocationReportScope report;
     ErrorString(FormatString("%s was given the address %p, which is not one of its blocks", allocator.Name(), p));
 }

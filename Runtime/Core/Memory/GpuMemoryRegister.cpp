@@ -84,6 +84,9 @@ void TrackGpuAllocation(const void* address, size_t size, const void* related, c
     // The first registration stays as it was and the total keeps its size only.
     if (duplicate)
     {
+        // Made while the device allocates the buffer: scripts hear of it
+        // once that call has returned.
+        AllocationReportScope report;
         ErrorString(FormatString("allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?",
                                  address, existing.file, existing.line, static_cast<int>(existing.size), file, line,
                                  static_cast<int>(size)));

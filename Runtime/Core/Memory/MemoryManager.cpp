@@ -84,6 +84,8 @@ inline bool RoundAlignment(int& align)
     int power = 16;
     while (power < align && power < (1 << 30))
         power <<= 1;
+    // Inside the allocation: scripts hear of it once it has returned.
+    AllocationReportScope report;
     ErrorString(FormatString("Memory alignment %d is not a positive power of two", align));
     if (align > power)
         return false;
@@ -285,6 +287,8 @@ BaseAllocator* MemoryManager::AllocatorServingLabel(MemoryLabel label) const
 {
     if (BaseAllocator* allocator = AllocatorForLabel(label))
         return allocator;
+    // Inside the allocation: scripts hear of it once it has returned.
+    AllocationReportScope report;
     ErrorString(FormatString("Memory label %d has no allocator; the request is served as \"Default\"", label));
     return m_LabelTable[kMemDefault];
 }

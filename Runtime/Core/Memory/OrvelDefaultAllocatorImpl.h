@@ -67,6 +67,8 @@ bool OrvelDefaultAllocator<LLAlloc>::TakeFurtherRegionReport()
 template<class LLAlloc>
 void OrvelDefaultAllocator<LLAlloc>::ReportFurtherRegion()
 {
+    // Still inside the allocation: scripts hear of it once it has returned.
+    AllocationReportScope report;
     ErrorString(kFurtherRegionError);
 }
 

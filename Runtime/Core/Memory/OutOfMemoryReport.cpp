@@ -33,6 +33,8 @@ void ReportOutOfMemory(size_t size, int align, MemoryLabel label, int line, cons
     text += FormatScratchString("Allocation happend at: Line:%d in %s\n", line, file);
     AppendMemoryOverview(text);
 
+    // Inside the failed allocation: scripts hear of it once it has returned.
+    AllocationReportScope report;
     ConsolePrint("%s", text.c_str());
     LogMessage(text.c_str(), 0, "", __LINE__, kLogModeOutOfMemory, 0, 0);
 }

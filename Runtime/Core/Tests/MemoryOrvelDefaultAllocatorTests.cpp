@@ -427,3 +427,137 @@ TEST(MemoryOrvelDefaultAllocator, DeallocateIfOwnedFreesOnlyItsOwnBlocksAndRepor
     EXPECT_EQ(0u, capture.Count());
     EXPECT_EQ(0u, allocator.ReservedBytes());
 }
+
+namespace
+{
+// Script log receiver of the report cases: notes whether it ran while the
+// test was still inside the allocator call.
+bool g_AllocatorReportInsideCall = false;
+struct AllocatorReportScriptEntry
+{
+    std::string message;
+    bool insideCall;
+};
+std::vector<AllocatorReportScriptEntry> g_AllocatorReportScript;
+
+void AllocatorReportScriptCallback(const char* message, const char*, LogKind)
+{
+    g_AllocatorReportScript.push_back({message, g_AllocatorReportInsideCall});
+}
+
+// Blocks in regions 0 to 4: the allocator's next block beyond them is in a
+// sixth region and reports it.
+std::vector<void*> FillFiveRegions(OrvelDefaultAllocator<RegionHeap>& allocator)
+{
+    std::vector<void*> blocks;
+    for (int region = 0; region < 5; ++region)
+    {
+        RegionHeap::s_Current = region;
+        blocks.push_back(allocator.Allocate(32, 16));
+    }
+    RegionHeap::s_Current = 5;
+    return blocks;
+}
+
+bool ConsoleHas(const TestSupport::LogCapture& capture, const std::string& text)
+{
+    for (const TestSupport::PrintedText& printed : capture.Console())
+        if (printed.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace
+
+// A script handler may destroy what the allocating code still uses, so an
+// allocator's report reaches it only after the call has returned: at the
+// thread's next entry or at the release of its last hold. The console and
+// the log get it at once.
+TEST(MemoryOrvelDefaultAllocator, ReportsReachScriptsOnlyAfterTheAllocatorCall)
+{
+    if (!RegionHeap::Map())
+        GTEST_SKIP() << "could not map the test regions";
+    int notABlock = 0;
+    const struct
+    {
+        const char* name;
+        std::string message;
+        void (*call)(OrvelDefaultAllocator<RegionHeap>& allocator, std::vector<void*>& blocks, void* foreign);
+        bool deliverByHold;
+    } cases[] = {
+        {"allocate in a sixth region", kFurtherRegionError,
+         [](OrvelDefaultAllocator<RegionHeap>& allocator, std::vector<void*>& blocks, void*) {
+             blocks.push_back(allocator.Allocate(64, 16));
+         },
+         false},
+        {"reallocate into a sixth region", kFurtherRegionError,
+         [](OrvelDefaultAllocator<RegionHeap>& allocator, std::vector<void*>& blocks, void*) {
+             blocks[0] = allocator.Reallocate(blocks[0], 200, 16);
+         },
+         true},
+        {"free a foreign address", "REPORTS was given the address",
+         [](OrvelDefaultAllocator<RegionHeap>& allocator, std::vector<void*>&, void* foreign) {
+             allocator.Deallocate(foreign);
+         },
+         false},
+        {"reallocate a foreign address", "REPORTS was given the address",
+         [](OrvelDefaultAllocator<RegionHeap>& allocator, std::vector<void*>&, void* foreign) {
+             EXPECT_EQ(nullptr, allocator.Reallocate(foreign, 16, 16));
+         },
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OrvelDefaultAllocator<RegionHeap> allocator("REPORTS");
+        std::vector<void*> blocks = FillFiveRegions(allocator);
+        if (c.message != kFurtherRegionError)
+            RegionHeap::s_Current = 0;
+        TestSupport::LogCapture capture(TestSupport::LogCapture::AllocatorNote::kKept);
+        g_AllocatorReportScript.clear();
+        SetScriptLogCallback(&AllocatorReportScriptCallback, true);
+
+        g_AllocatorReportInsideCall = true;
+        c.call(allocator, blocks, &notABlock);
+        g_AllocatorReportInsideCall = false;
+
+        // Written at once, the text as it was.
+        EXPECT_EQ(1u, capture.CountErrorsStartingWith(c.message));
+        EXPECT_TRUE(ConsoleHas(capture, c.message));
+        EXPECT_TRUE(g_AllocatorReportScript.empty()) << "the script handler ran inside the allocator call";
+
+        if (c.deliverByHold)
+        {
+            ScriptLogCallbackHold outer;
+            {
+                ScriptLogCallbackHold inner;
+            }
+            EXPECT_TRUE(g_AllocatorReportScript.empty()) << "delivered before the last hold was released";
+        }
+        else
+        {
+            LogString("the next entry");
+        }
+        if (c.deliverByHold)
+        {
+            ASSERT_EQ(1u, g_AllocatorReportScript.size());
+        }
+        else
+        {
+            ASSERT_EQ(2u, g_AllocatorReportScript.size());
+            EXPECT_EQ("the next entry", g_AllocatorReportScript[1].message);
+            EXPECT_FALSE(g_AllocatorReportScript[1].insideCall);
+        }
+        EXPECT_EQ(0u, g_AllocatorReportScript[0].message.rfind(c.message, 0)) << g_AllocatorReportScript[0].message;
+        EXPECT_FALSE(g_AllocatorReportScript[0].insideCall);
+
+        // Delivered once only.
+        g_AllocatorReportScript.clear();
+        LogString("a later entry");
+        ASSERT_EQ(1u, g_AllocatorReportScript.size());
+        EXPECT_EQ("a later entry", g_AllocatorReportScript[0].message);
+
+        SetScriptLogCallback(nullptr, false);
+        for (void* p : blocks)
+            allocator.Deallocate(p);
+    }
+}

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/OutOfMemoryReport.h"
@@ -86,6 +88,41 @@ protected:
     void* m_Object = nullptr;
 };
 } // namespace
+
+namespace
+{
+// Script log receiver: notes whether it ran inside the failed allocation.
+bool g_OutOfMemoryInsideAllocation = false;
+std::vector<std::pair<std::string, bool>> g_OutOfMemoryScript;
+void OutOfMemoryScriptCallback(const char* message, const char*, LogKind)
+{
+    g_OutOfMemoryScript.push_back({message, g_OutOfMemoryInsideAllocation});
+}
+} // namespace
+
+// A script handler may destroy what the allocating code still uses: the
+// report reaches it at the thread's next entry, after the allocation
+// returned, word for word; the console and the log get it at once.
+TEST_F(MemoryOutOfMemory, ReportReachesScriptsAfterTheAllocationReturned)
+{
+    TestSupport::LogCapture capture;
+    g_OutOfMemoryScript.clear();
+    SetScriptLogCallback(&OutOfMemoryScriptCallback, true);
+    g_OutOfMemoryInsideAllocation = true;
+    void* p = AllocateWithLabel(kTooLargeForAHeader, 16, kMemTexture, kAllocateOptionNone, "Upload.cpp", 77);
+    g_OutOfMemoryInsideAllocation = false;
+    EXPECT_EQ(nullptr, p);
+    const std::string expected = ExpectedReport(kTooLargeForAHeader, 16, "Texture", 77, "Upload.cpp");
+    ExpectOneReport(capture, expected);
+    EXPECT_TRUE(g_OutOfMemoryScript.empty()) << "the script handler ran inside the allocation";
+
+    LogString("after the allocation");
+    SetScriptLogCallback(nullptr, false);
+    ASSERT_EQ(2u, g_OutOfMemoryScript.size());
+    EXPECT_EQ(expected, g_OutOfMemoryScript[0].first);
+    EXPECT_FALSE(g_OutOfMemoryScript[0].second);
+    EXPECT_EQ("after the allocation", g_OutOfMemoryScript[1].first);
+}
 
 TEST_F(MemoryOutOfMemory, ReportWordForWord)
 {

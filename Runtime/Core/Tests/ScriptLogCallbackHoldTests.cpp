@@ -1,7 +1,7 @@
 // Holding the script log callback: while a thread holds it, the entries it
 // logs reach the callback only at its last release, in order; the observer,
 // the log handlers and the console get them at once. One case logs from a
-// second thread.
+// second thread; the last one keeps entries of an allocation report for later.
 #include <gtest/gtest.h>
 #include <cstdarg>
 #include <string>
@@ -171,4 +171,49 @@ TEST_F(ScriptLogCallbackHoldTest, AHoldHoldsOnlyTheEntriesOfItsOwnThread)
         EXPECT_EQ(HoldTestScriptMessages(), std::vector<std::string>{"other thread"});
     }
     EXPECT_EQ(HoldTestScriptMessages(), (std::vector<std::string>{"other thread", "main held"}));
+}
+
+// What an allocator logs inside an allocation waits for the thread to be out
+// of it: neither a hold released inside the report nor the report's end
+// delivers; the thread's next entry or last release outside does, in order.
+TEST_F(ScriptLogCallbackHoldTest, AllocationReportEntriesWaitUntilTheThreadIsOutOfTheReport)
+{
+    SetLogEntryObserver(&HoldTestObserver);
+    {
+        AllocationReportScope report;
+        ErrorString("reported");
+        {
+            ScriptLogCallbackHold hold;
+            WarningString("held in the report");
+        }
+        {
+            AllocationReportScope nested;
+            LogString("nested report");
+        }
+        EXPECT_TRUE(g_HoldTestScript.empty()) << "delivered inside the report";
+    }
+    EXPECT_TRUE(g_HoldTestScript.empty()) << "the end of a report is still inside the allocation";
+    EXPECT_EQ(g_HoldTestSinks, (std::vector<std::string>{"observer:reported", "console:reported",
+                                                         "observer:held in the report", "console:held in the report",
+                                                         "observer:nested report", "console:nested report"}));
+    {
+        ScriptLogCallbackHold hold;
+        LogString("held outside");
+    }
+    EXPECT_EQ(HoldTestScriptMessages(),
+              (std::vector<std::string>{"reported", "held in the report", "nested report", "held outside"}));
+    EXPECT_EQ(g_HoldTestScript[1].kind, kLogKindWarning);
+
+    g_HoldTestScript.clear();
+    g_HoldTestSinks.clear();
+    {
+        AllocationReportScope report;
+        ErrorString("second report");
+    }
+    LogString("next");
+    EXPECT_EQ(g_HoldTestSinks, (std::vector<std::string>{"observer:second report", "console:second report",
+                                                         "observer:next", "script:second report", "script:next",
+                                                         "console:next"}));
+    LogString("once");
+    EXPECT_EQ(HoldTestScriptMessages(), (std::vector<std::string>{"second report", "next", "once"}));
 }
