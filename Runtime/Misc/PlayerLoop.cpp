@@ -213,6 +213,12 @@ bool RunPlayerLoop()
         return true;
     }
     const FrameGuard guard;
+    // What an allocator reported from inside an allocation since the last
+    // frame reaches a script's log handler here at the latest, between
+    // frames, when no allocation of this thread is in progress.
+    {
+        const ScriptLogCallbackHold deliverAllocationReports;
+    }
 
     GfxDevice* device = GetActiveGfxDevice();
     if (device != nullptr && !device->CanBeginFrame() && !device->RecoverFromInvalidState())

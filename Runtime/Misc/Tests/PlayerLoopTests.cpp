@@ -10,6 +10,7 @@
 #include <vector>
 #include "Platform/UIKit/Stubs/FakeShell.h"
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/RuntimeShutdown.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -347,6 +348,33 @@ TEST_F(PlayerLoopTest, AFrameRunFromInsideAFrameIsRefused)
     GetModuleLoopHooks().navigationUpdate = nullptr;
     ASSERT_TRUE(Frame(0.02));
     EXPECT_EQ(log.CountMessage("PlayerLoop called recursively!"), 1u);
+}
+
+std::vector<std::string>& PlayerLoopScriptLogs()
+{
+    static std::vector<std::string> s_Logs;
+    return s_Logs;
+}
+void RecordPlayerLoopScriptLog(const char* message, const char*, LogKind)
+{
+    PlayerLoopScriptLogs().emplace_back(message);
+}
+
+TEST_F(PlayerLoopTest, AnAllocationReportReachesScriptsByTheNextFrame)
+{
+    PlayerLoopScriptLogs().clear();
+    SetScriptLogCallback(&RecordPlayerLoopScriptLog, false);
+    {
+        // As an allocator reports from inside an allocation: the entry waits
+        // for the script side, and nothing else is logged afterwards.
+        AllocationReportScope report;
+        ErrorString("an allocator's report made inside an allocation");
+    }
+    EXPECT_TRUE(PlayerLoopScriptLogs().empty());
+    ASSERT_TRUE(Frame(0.02));
+    SetScriptLogCallback(nullptr, false);
+    const std::vector<std::string>& logs = PlayerLoopScriptLogs();
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), "an allocator's report made inside an allocation"), 1) << logs.size();
 }
 
 TEST_F(PlayerLoopTest, ALostDeviceSkipsTheWholeFrame)
