@@ -23,6 +23,7 @@ using namespace OrvelEngine;
 const char* const TileSystem::kDataVersionText = "tile-grid 1";
 const char* const TileSystem::kChunkNamePrefix = "chunk_";
 const char* const TileSystem::kChunkNameSeparator = "_";
+const char* const TileSystem::kChunkLayoutRefusedText = "The chunk layout loaded for the tile system ";
 const char* const TileSystem::kSetUpDroppedTilesText =
     "The tile system was set up anew while it held tiles: the tiles were dropped with their chunks, and the other objects "
     "those carried are kept under the tile system.";
@@ -161,6 +162,33 @@ void TileSystem::Awake()
     if (EditorHooks::RegisterTileSystems)
         TileSystemRegistry::Enqueue(Ref<TileSystem>(this));
     RotationScalesDirty = true;
+    RefuseChunkLayoutThatDoesNotFit();
+}
+
+void TileSystem::RefuseChunkLayoutThatDoesNotFit()
+{
+    // Every set-up makes a layout that fits; only a damaged or hostile file
+    // gives one that does not. No lookup can tell which cells such a chunk
+    // map stores (cells of different chunk rows share a chunk, or none is
+    // addressable at all), and the walks over its cells would take every
+    // cell of a grid of any size, hours for a row count near the int limit.
+    // The map is left as a stripped chunk map leaves it: no chunk array, so
+    // it holds no tile and every walk ends at once. The chunk objects stay in
+    // the scene as the file made them, drawn and colliding as they were built.
+    // An empty chunk array stores nothing whatever its layout, and the walks
+    // pass it over: it is kept as the file gave it.
+    int32_t across = 0;
+    int32_t down = 0;
+    if (Chunks.Get() == nullptr || Chunks->Length() == 0 || RowCount <= 0 || ColumnCount <= 0 || ChunksInRows(across, down))
+        return;
+    const std::string text = std::string(kChunkLayoutRefusedText) + "\"" + Durnex::StringToUtf8(get_name()) + "\" (" +
+                             std::to_string(RowCount) + " rows x " + std::to_string(ColumnCount) + " columns, chunks of " +
+                             std::to_string(ChunkWidth) + " x " + std::to_string(ChunkHeight) + ", " +
+                             std::to_string(ChunkColumns) + " chunk columns, " + std::to_string(Chunks->Length()) +
+                             " chunk slots): its chunk map is dropped, its chunk objects are kept.";
+    Debug::WriteErrorWithContext(Ref<System::Object>(Durnex::NewString(text.c_str()).Get()), Ref<TileSystem>(this));
+    Chunks = nullptr;
+    IsEditable = false;
 }
 
 void TileSystem::Start()

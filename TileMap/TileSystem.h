@@ -97,8 +97,12 @@ public:
 
     void ctor();
 
-    // Engine messages.
+    // Engine messages. Awake refuses a chunk layout loaded from data that
+    // does not fit the grid (kChunkLayoutRefusedText, with the system's name
+    // and sizes, logged once): the system is then left with no chunk array,
+    // as stripping its chunk map leaves it.
     void Awake();
+    static const char* const kChunkLayoutRefusedText;
     void OnValidate() { RotationScalesDirty = true; }
     void Start();
 
@@ -223,8 +227,9 @@ public:
     // by row and left to right within a row, until it returns false: the
     // cells of missing chunks, which hold no tile, are passed over. True when
     // the walk was made; false, nothing visited, when chunk sizes or counts
-    // read from data do not place the chunks in rows of the grid (then only
-    // a walk of every cell finds what TryGetTile finds).
+    // do not place the chunks in rows of the grid (then only a walk of every
+    // cell finds what TryGetTile finds). Awake refuses such a layout a file
+    // gives, so only fields changed after it come here.
     template<class Visit>
     bool VisitCellsOfLiveChunks(Visit& visit)
     {
@@ -299,6 +304,7 @@ private:
     // no index past the int range; the grid's chunk columns and rows then
     // come back.
     bool ChunksInRows(int32_t& chunkColumns, int32_t& chunkRows) const;
+    void RefuseChunkLayoutThatDoesNotFit();
     // The search with a test that answers every empty cell alike (the
     // searches of this class): the cells of a missing chunk along the way
     // are then tested as one.

@@ -188,8 +188,9 @@ bool TileSystem::ChunksInRows(int32_t& chunkColumns, int32_t& chunkRows) const
 
 bool TileSystem::VisitCellsOfLiveChunks(bool (*visit)(void* state, int32_t row, int32_t column), void* state)
 {
-    // No grid cells, or no chunk array: no cell holds a tile.
-    if (RowCount <= 0 || ColumnCount <= 0 || Chunks.Get() == nullptr)
+    // No grid cells, or no chunk array or an empty one (as a file may hold
+    // it, with sizes no set-up makes): no cell holds a tile.
+    if (RowCount <= 0 || ColumnCount <= 0 || Chunks.Get() == nullptr || Chunks->Length() == 0)
         return true;
     int32_t across = 0;
     int32_t down = 0;
