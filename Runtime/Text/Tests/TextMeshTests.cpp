@@ -95,6 +95,65 @@ protected:
                 Keep(*object);
         }
     }
+    struct BitmapFontSign
+    {
+        Font& font;
+        TextMesh& textMesh;
+    };
+    // A "Sign" game object of `scene` drawing `text` through a mesh renderer
+    // in a bitmap font of the given pixel scale. The font is kept by the scene
+    // and added to it ahead of the sign, unless the caller adds it later.
+    static BitmapFontSign AddBitmapFontSign(SceneFileBuilder& scene, const char* text, float pixelScale = 1.0F,
+                                            bool addFontFirst = true)
+    {
+        Font& font = FillBitmapFont(*SceneFileBuilder::Make<Font>());
+        font.SetPixelScale(pixelScale);
+        scene.Keep(font);
+        if (addFontFirst)
+            scene.Add(font);
+        GameObject& gameObject = scene.MakeGameObject("Sign");
+        scene.AddComponent<MeshRenderer>(gameObject);
+        TextMesh& textMesh = scene.AddComponent<TextMesh>(gameObject);
+        textMesh.SetText(text);
+        textMesh.SetFont(PPtr<Font>(&font));
+        return {font, textMesh};
+    }
+
+    // Writes and loads (with the log cleared first) a scene file of one dynamic
+    // font over `fontData` at 16 pixels, drawing into a 4x4 Alpha8 texture, with
+    // the given glyph spacing and padding (and name, when one is given).
+    // `loaded` is the font the load made, null when none was.
+    void LoadDynamicFontScene(const std::string& fileName, const std::vector<char>& fontData, const char* name,
+                              int32_t spacing, int32_t padding, Font*& loaded)
+    {
+        loaded = nullptr;
+        const size_t firstKept = m_Objects.size();
+        {
+            SceneFileBuilder scene;
+            auto* texture = SceneFileBuilder::Make<Texture2D>();
+            scene.Keep(*texture);
+            ASSERT_TRUE(texture->InitTexture(4, 4, Alpha8, 0, 1));
+            scene.Add(*texture);
+            auto* font = SceneFileBuilder::Make<Font>();
+            scene.Keep(*font);
+            if (name != nullptr)
+                font->SetName(name);
+            font->SetConvertCase(Font::kDynamicFont);
+            font->SetFontSize(16);
+            font->GetFontNames().push_back("DejaVu Sans");
+            font->GetFontData().assign(fontData.begin(), fontData.end());
+            font->SetTexture(PPtr<Texture>(texture));
+            font->SetCharacterSpacing(spacing);
+            font->SetCharacterPadding(padding);
+            scene.Add(*font);
+            m_Log.Clear();
+            WriteAndLoad(scene, fileName.c_str());
+        }
+        for (size_t i = firstKept; i < m_Objects.size(); ++i)
+            if (auto* font = dynamic_cast<Font*>(m_Objects[i]))
+                loaded = font;
+    }
+
     // The first text mesh among the game objects made from index `from` on.
     TextMesh* LoadedTextMesh(size_t from = 0)
     {
@@ -159,15 +218,7 @@ TEST_F(TextMeshTest, ATextMeshRoundTripsThroughADataFileAndBuildsItsMeshWhenLoad
 {
     {
         SceneFileBuilder scene;
-        Font& font = FillBitmapFont(*SceneFileBuilder::Make<Font>());
-        font.SetPixelScale(0.5F);
-        scene.Keep(font);
-        scene.Add(font);
-        GameObject& gameObject = scene.MakeGameObject("Sign");
-        scene.AddComponent<MeshRenderer>(gameObject);
-        TextMesh& textMesh = scene.AddComponent<TextMesh>(gameObject);
-        textMesh.SetText("Hello, world");
-        textMesh.SetFont(PPtr<Font>(&font));
+        TextMesh& textMesh = AddBitmapFontSign(scene, "Hello, world", 0.5F).textMesh;
         textMesh.SetOffsetZ(1.5F);
         textMesh.SetCharacterSize(2.0F);
         textMesh.SetLineSpacing(1.25F);
@@ -265,16 +316,8 @@ TEST_F(TextMeshTest, NonFiniteSettingsReadFromAFileBecomeTheDefaultsWithAnErrorA
         const size_t firstLoaded = m_Made.size();
         {
             SceneFileBuilder scene;
-            Font& font = FillBitmapFont(*SceneFileBuilder::Make<Font>());
-            font.SetPixelScale(1.0F);
-            scene.Keep(font);
-            scene.Add(font);
-            GameObject& gameObject = scene.MakeGameObject("Sign");
-            scene.AddComponent<MeshRenderer>(gameObject);
-            TextMesh& textMesh = scene.AddComponent<TextMesh>(gameObject);
-            textMesh.SetText(text);
-            textMesh.SetFont(PPtr<Font>(&font));
-            apply(font, textMesh, c.field, c.bad);
+            const BitmapFontSign sign = AddBitmapFontSign(scene, text);
+            apply(sign.font, sign.textMesh, c.field, c.bad);
             m_Log.Clear();
             WriteAndLoad(scene, fileName.c_str());
         }
@@ -327,32 +370,10 @@ TEST_F(TextMeshTest, NegativeGlyphSpacingOrPaddingOfADynamicFontReadFromAFileBec
     for (const Case& c : cases)
     {
         const std::string fileName = "font" + std::to_string(fileNumber++);
-        const size_t firstKept = m_Objects.size();
-        {
-            SceneFileBuilder scene;
-            auto* texture = SceneFileBuilder::Make<Texture2D>();
-            scene.Keep(*texture);
-            ASSERT_TRUE(texture->InitTexture(4, 4, Alpha8, 0, 1));
-            scene.Add(*texture);
-            auto* font = SceneFileBuilder::Make<Font>();
-            scene.Keep(*font);
-            font->SetConvertCase(Font::kDynamicFont);
-            font->SetFontSize(16);
-            font->GetFontNames().push_back("DejaVu Sans");
-            font->GetFontData().assign(bytes.begin(), bytes.end());
-            font->SetTexture(PPtr<Texture>(texture));
-            font->SetCharacterSpacing(c.spacing);
-            font->SetCharacterPadding(c.padding);
-            scene.Add(*font);
-            m_Log.Clear();
-            WriteAndLoad(scene, fileName.c_str());
-        }
+        Font* loaded = nullptr;
+        ASSERT_NO_FATAL_FAILURE(LoadDynamicFontScene(fileName, bytes, nullptr, c.spacing, c.padding, loaded));
         std::vector<std::string> errors = Errors();
         EXPECT_EQ(errors, c.errors) << c.spacing << " " << c.padding;
-        Font* loaded = nullptr;
-        for (size_t i = firstKept; i < m_Objects.size(); ++i)
-            if (auto* font = dynamic_cast<Font*>(m_Objects[i]))
-                loaded = font;
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->GetCharacterSpacing(), c.spacing < 0 ? 1 : c.spacing);
         EXPECT_EQ(loaded->GetCharacterPadding(), c.padding < 0 ? 0 : c.padding);
@@ -425,32 +446,9 @@ TEST_F(TextMeshTest, GlyphSpacingOrPaddingPastTheLargestFontTextureReadFromAFile
     {
         SCOPED_TRACE(testing::Message() << c.spacing << " " << c.padding);
         const std::string fileName = "wide" + std::to_string(fileNumber++);
-        const size_t firstKept = m_Objects.size();
-        {
-            SceneFileBuilder scene;
-            auto* texture = SceneFileBuilder::Make<Texture2D>();
-            scene.Keep(*texture);
-            ASSERT_TRUE(texture->InitTexture(4, 4, Alpha8, 0, 1));
-            scene.Add(*texture);
-            auto* font = SceneFileBuilder::Make<Font>();
-            scene.Keep(*font);
-            font->SetName("Wide");
-            font->SetConvertCase(Font::kDynamicFont);
-            font->SetFontSize(16);
-            font->GetFontNames().push_back("DejaVu Sans");
-            font->GetFontData().assign(bytes.begin(), bytes.end());
-            font->SetTexture(PPtr<Texture>(texture));
-            font->SetCharacterSpacing(c.spacing);
-            font->SetCharacterPadding(c.padding);
-            scene.Add(*font);
-            m_Log.Clear();
-            WriteAndLoad(scene, fileName.c_str());
-        }
-        EXPECT_EQ(Errors(), c.errors);
         Font* loaded = nullptr;
-        for (size_t i = firstKept; i < m_Objects.size(); ++i)
-            if (auto* font = dynamic_cast<Font*>(m_Objects[i]))
-                loaded = font;
+        ASSERT_NO_FATAL_FAILURE(LoadDynamicFontScene(fileName, bytes, "Wide", c.spacing, c.padding, loaded));
+        EXPECT_EQ(Errors(), c.errors);
         ASSERT_NE(loaded, nullptr);
         const int32_t spacing = c.spacing > Font::kMaxDynamicTextureSize ? 1 : c.spacing;
         const int32_t padding = c.padding > Font::kMaxDynamicTextureSize ? 0 : c.padding;
@@ -550,16 +548,7 @@ TEST_F(TextMeshTest, FontMetricsPastAMillionPixelsReadFromAFileAreClampedWithAnE
         const size_t firstLoaded = m_Made.size();
         {
             SceneFileBuilder scene;
-            Font& font = FillBitmapFont(*SceneFileBuilder::Make<Font>());
-            font.SetPixelScale(1.0F);
-            apply(font, c.field, c.bad);
-            scene.Keep(font);
-            scene.Add(font);
-            GameObject& gameObject = scene.MakeGameObject("Sign");
-            scene.AddComponent<MeshRenderer>(gameObject);
-            TextMesh& textMesh = scene.AddComponent<TextMesh>(gameObject);
-            textMesh.SetText("ab cd\nab");
-            textMesh.SetFont(PPtr<Font>(&font));
+            apply(AddBitmapFontSign(scene, "ab cd\nab").font, c.field, c.bad);
             m_Log.Clear();
             WriteAndLoad(scene, fileName.c_str());
         }
@@ -893,16 +882,9 @@ TEST_F(TextMeshTest, AnObjectALogHandlerDestroysAtAnErrorOfItsLoadIsNotTouchedAg
             scene.Keep(*texture);
             ASSERT_TRUE(texture->InitTexture(128, 64, Alpha8, 0, 1));
             scene.Add(*texture);
-            Font& font = FillBitmapFont(*SceneFileBuilder::Make<Font>());
-            font.SetPixelScale(1.0F);
-            scene.Keep(font);
-            GameObject& gameObject = scene.MakeGameObject("Sign");
-            scene.AddComponent<MeshRenderer>(gameObject);
-            TextMesh& textMesh = scene.AddComponent<TextMesh>(gameObject);
-            textMesh.SetText("abc");
-            textMesh.SetFont(PPtr<Font>(&font));
-            c.damage(font, textMesh, *texture);
-            scene.Add(font);
+            const BitmapFontSign sign = AddBitmapFontSign(scene, "abc", 1.0F, false);
+            c.damage(sign.font, sign.textMesh, *texture);
+            scene.Add(sign.font);
             FindAllObjectsOfClass(targetClass, &before, false);
             m_Log.Clear();
             TestSupport::LogReaction reaction(LogKindOf(c.destroyOn), c.destroyOn, destroyLoaded);

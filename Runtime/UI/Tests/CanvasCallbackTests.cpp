@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/Managers.h"
@@ -105,37 +104,23 @@ public:
 
 // Serves a test label from the process's heap but refuses any block over a
 // megabyte, as a device short of memory refuses a text's vertex copy.
-class RefusingLargeBlocksAllocator : public BaseAllocator
+class RefusingLargeBlocksAllocator : public uitestsupport::LiveBlockTestAllocator
 {
 public:
     static constexpr size_t kLargest = size_t(1) << 20;
-    RefusingLargeBlocksAllocator() : BaseAllocator("RefusingLargeBlocksTestAllocator") {}
+    RefusingLargeBlocksAllocator() : LiveBlockTestAllocator("RefusingLargeBlocksTestAllocator") {}
     void* Allocate(size_t size, int align) override
     {
         if (size > kLargest)
             return nullptr;
-        const size_t alignment = align < 16 ? 16 : static_cast<size_t>(align);
-        const size_t rounded = (size + alignment - 1) / alignment * alignment;
-        void* block = std::aligned_alloc(alignment, rounded);
-        if (block != nullptr)
-            m_Live[block] = rounded;
-        return block;
+        return AllocateFromHeap(size, align);
     }
     void Deallocate(void* p) override
     {
-        if (m_Live.erase(p) != 0)
+        size_t size = 0;
+        if (ForgetLive(p, size))
             std::free(p);
     }
-    bool OwnsBlock(const void* p) const override { return m_Live.count(const_cast<void*>(p)) != 0; }
-    size_t BlockSize(const void* p) const override
-    {
-        const auto found = m_Live.find(const_cast<void*>(p));
-        return found != m_Live.end() ? found->second : 0;
-    }
-    const void* BlockHeader(const void* p) const override { return OwnsBlock(p) ? p : nullptr; }
-
-private:
-    std::map<void*, size_t> m_Live;
 };
 
 constexpr MemoryLabel kRefusingLargeBlocksTestLabel = static_cast<MemoryLabel>(231);
