@@ -355,6 +355,12 @@ public:
     int GetMode(uint32_t* mode);
     int SetUserData(void* userData);
     int GetUserData(void** userData);
+    // Whether a sound decoded whole at creation met damaged data on the way:
+    // it is made from what decoded all the same. endedOn (optional) is the code
+    // the decoding ended on, or kAudioKitOk when the damaged part was stepped
+    // over and what follows it decoded. A stream answers false here: it says
+    // so through kAudioKitSystemCallbackStreamDataDamaged as it plays.
+    int GetDataDamaged(bool* damaged, int* endedOn);
 
 protected:
     AudioKitSound() = default;

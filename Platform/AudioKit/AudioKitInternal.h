@@ -66,6 +66,9 @@ struct AudioKitSoundImpl final : AudioKitSound
     AudioKitStream* stream = nullptr;
     uint32_t streamChannel = 0;  // the handle of the channel playing the stream
     uint64_t initialSeek = 0;    // where every play of a stream starts
+    // Damage met while decoding a non-stream whole, set once at creation.
+    bool dataDamaged = false;
+    int damageEndedOn = 0;  // kAudioKitOk: stepped over
 };
 
 struct AudioKitDSPImpl final : AudioKitDSP

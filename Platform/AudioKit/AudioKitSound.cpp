@@ -138,12 +138,22 @@ int DecodeAll(AudioKitSoundImpl* sound, AudioKitByteSource* source, int suggeste
         }
         if (read != kAudioKitOk)
         {
-            // Damaged data after a good start: what decoded is the sound.
+            // Damaged data after a good start: what decoded is the sound, and
+            // its creator can ask that it is not the whole of the data.
             if (frames == 0)
                 result = kAudioKitErrFileBad;
+            else
+            {
+                sound->dataDamaged = true;
+                sound->damageEndedOn = read;
+            }
             break;
         }
     }
+    // Damage the decoder stepped over leaves a sound that plays, but not all
+    // of the data: the creator is told, as a stream's owner is at Update.
+    if (decoder->FoundDamage())
+        sound->dataDamaged = true;
     AudioKitDestroyDecoder(decoder);
     sound->samples.resize(size_t(frames) * channels);
     // Sized from a length that held, the spare room is under one chunk.
@@ -446,5 +456,17 @@ int AudioKitSound::GetUserData(void** userData)
         return kAudioKitErrInvalidParam;
     std::lock_guard<std::mutex> held(self->system->commandLock);
     *userData = self->userData;
+    return kAudioKitOk;
+}
+
+int AudioKitSound::GetDataDamaged(bool* damaged, int* endedOn)
+{
+    AudioKitSoundImpl* self = Impl(this);
+    if (!damaged)
+        return kAudioKitErrInvalidParam;
+    // Set before the sound was handed out and never changed after.
+    *damaged = self->dataDamaged;
+    if (endedOn)
+        *endedOn = self->damageEndedOn;
     return kAudioKitOk;
 }

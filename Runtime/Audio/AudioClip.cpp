@@ -445,6 +445,12 @@ bool AudioClip::LoadSound()
     AudioKitSound* sound = CreateSound();
     if (sound == nullptr)
         return false;
+    // A sample decoded whole from damaged data is what decoded; it plays, and
+    // the clip says so once it is set up. A stream says so as it plays.
+    bool damaged = false;
+    int endedOn = kAudioKitOk;
+    if (sound->GetDataDamaged(&damaged, &endedOn) != kAudioKitOk)
+        damaged = false;
     m_Sound = sound;
     m_LoadState = kLoaded;
     const uint32_t mode = KitMode();
@@ -458,6 +464,9 @@ bool AudioClip::LoadSound()
         m_Sound->Release();
         m_Sound = nullptr;
     }
+    // Last: a script log handler may destroy this clip.
+    if (damaged)
+        LogDataDamaged(endedOn);
     return true;
 }
 
@@ -735,10 +744,10 @@ void AudioClip::NoteResourceFileCutShort(AudioKitSound* sound)
 void AudioClip::NoteStreamDataDamaged(AudioKitSound* sound, int endedOn)
 {
     if (auto* clip = dynamic_cast<AudioClip*>(FindLiveObject(OwnerOfSound(sound))))
-        clip->LogStreamDataDamaged(endedOn);
+        clip->LogDataDamaged(endedOn);
 }
 
-void AudioClip::LogStreamDataDamaged(int endedOn)
+void AudioClip::LogDataDamaged(int endedOn)
 {
     // Where the bytes came from, so that the damaged file can be found.
     std::string where;

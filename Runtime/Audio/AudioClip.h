@@ -106,7 +106,9 @@ private:
     // otherwise the clip's sounds are released and that is logged once.
     bool ResourceRegionFitsFile();
     void LogResourceFileCutShort();
-    void LogStreamDataDamaged(int endedOn);
+    // One error naming the clip and where its bytes lie: a stream of it met
+    // damaged data, or its sample was decoded from some.
+    void LogDataDamaged(int endedOn);
     // The live clip whose sound (or one of whose streams) this is; 0 if none.
     static InstanceID OwnerOfSound(AudioKitSound* sound);
     // Passes the kit's sound through; a refusal is logged with the kit's text.

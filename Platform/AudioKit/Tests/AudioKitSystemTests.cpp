@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -884,6 +885,93 @@ TEST(AudioKitSystem, AStreamThatMeetsDamagedDataIsReportedOnce)
                 EXPECT_EQ(g_SystemTestsDamage.sound, static_cast<void*>(sound));
                 EXPECT_EQ(g_SystemTestsDamage.code, c.reported);
             }
+        }
+        sound->Release();
+    }
+}
+
+// A sound decoded whole at creation from damaged data is made from what
+// decodes, and its creator can ask that it met damage: damage the decoder
+// steps over (bytes of an Ogg page changed) with kAudioKitOk; a byte read that
+// fails part way with the code the decoding ended on, the sound holding what
+// came before. Whole data, and a stream (which says so as it plays), answer no.
+TEST(AudioKitSystem, ASoundDecodedWholeFromDamagedDataSaysSo)
+{
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    const uint64_t frames = 12 * 44100;
+    std::vector<float> samples(frames);
+    for (float& s : samples)
+        s = noise(random);
+    const std::vector<uint8_t> ogg = EncodeOggVorbis(samples, 1, 44100);
+    const size_t pageStart = AudioKitOggPageEnd(ogg, [&](uint64_t granule) { return granule >= frames / 5; }, 0);
+    ASSERT_GT(pageStart, 0u);
+    ASSERT_LT(pageStart + 1000, ogg.size() / 2);
+    std::vector<uint8_t> changedOgg = ogg;
+    for (size_t at = pageStart + 300; at < pageStart + 1000; at += 50)
+        changedOgg[at] ^= 0x5A;
+    // MPEG frames blanked a third of the way in, past the library's search
+    // for the next frame: the decoder gives up there.
+    std::vector<uint8_t> changedMp3 = audiokit_test::EncodeMp3(samples, 1, 44100);
+    std::fill(changedMp3.begin() + changedMp3.size() / 3, changedMp3.begin() + changedMp3.size() / 3 + 4000, 0);
+    struct Case
+    {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        bool failingReads;  // over file callbacks whose reads of a part of the bytes fail
+        bool stream;
+        bool damaged;
+        int endedOn;
+    };
+    const Case cases[] = {
+        {"Ogg Vorbis whole", ogg, false, false, false, kAudioKitOk},
+        {"MP3 with frames changed", changedMp3, false, false, true, kAudioKitErrFileBad},
+        {"Ogg Vorbis with a page changed", changedOgg, false, false, true, kAudioKitOk},
+        {"Ogg Vorbis over reads that fail", ogg, true, false, true, kAudioKitErrFileBad},
+        {"a stream with a page changed", changedOgg, false, true, false, kAudioKitOk},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CaptureKit kit;
+        HoledFile file;
+        file.bytes = c.bytes;
+        file.damageFrom = c.bytes.size() / 4;
+        file.damageTo = file.damageFrom + 4096;
+        AudioKitCreateSoundInfo info = MemoryInfo(c.bytes.size());
+        uint32_t mode = kAudioKitModeLoopOff | kAudioKitMode2D | (c.stream ? kAudioKitModeCreateStream : 0u);
+        const char* name = reinterpret_cast<const char*>(&file);
+        if (c.failingReads)
+        {
+            info.fileOpen = HoledFileOpen;
+            info.fileClose = HoledFileClose;
+            info.fileRead = HoledFileRead;
+            info.fileSeek = HoledFileSeek;
+        }
+        else
+        {
+            mode |= kAudioKitModeOpenMemory;
+            name = reinterpret_cast<const char*>(c.bytes.data());
+        }
+        AudioKitSound* sound = nullptr;
+        ASSERT_EQ(kit.system->CreateSound(name, mode, &info, &sound), kAudioKitOk);
+        bool damaged = !c.damaged;
+        int endedOn = -1;
+        EXPECT_EQ(sound->GetDataDamaged(&damaged, &endedOn), kAudioKitOk);
+        EXPECT_EQ(damaged, c.damaged);
+        EXPECT_EQ(endedOn, c.endedOn) << AudioKitErrorString(endedOn);
+        EXPECT_EQ(sound->GetDataDamaged(&damaged, nullptr), kAudioKitOk) << "the code is optional";
+        EXPECT_EQ(sound->GetDataDamaged(nullptr, &endedOn), kAudioKitErrInvalidParam);
+        unsigned int length = 0;
+        EXPECT_EQ(sound->GetLength(&length, kAudioKitTimePCM), kAudioKitOk);
+        if (c.failingReads || &c.bytes == &changedMp3)
+        {
+            EXPECT_GT(length, 0u) << "what came before the failing read";
+            EXPECT_LT(length, frames / 2);
+        }
+        else
+        {
+            EXPECT_GT(length, frames / 2) << "what follows the changed page decodes";
         }
         sound->Release();
     }

@@ -441,3 +441,114 @@ INSTANTIATE_TEST_SUITE_P(Pages, AudioDataFileDamagedOgg,
                          ::testing::Values(AudioDataFileDamagedOggCase{"APageInsideTheData", 1, true},
                                            AudioDataFileDamagedOggCase{"TheLastPage", 0, false}),
                          [](const ::testing::TestParamInfo<AudioDataFileDamagedOggCase>& info) { return info.param.what; });
+
+namespace
+{
+constexpr int32_t kDataFileSampleClip = 203;
+
+// An Ogg Vorbis clip decoded whole when it loads: its data whole or damaged in
+// one page (counted from the last), and whether the audio after it decodes.
+struct AudioDataFileDamagedSampleCase
+{
+    const char* what;
+    bool damaged;
+    size_t pageFromEnd;
+    bool playsOn;
+};
+
+void PrintTo(const AudioDataFileDamagedSampleCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class AudioDataFileDamagedSample : public AudioDataFile,
+                                   public ::testing::WithParamInterface<AudioDataFileDamagedSampleCase>
+{
+};
+} // namespace
+
+// A clip decoded whole on load from damaged Ogg Vorbis data (bytes of a page
+// changed after it was written) is made from what decodes and plays it, as a
+// stream does, and its load logs one error naming the clip and where its bytes
+// lie; whole data logs none. Playing it and the frame steps after add none.
+TEST_P(AudioDataFileDamagedSample, IsMadeFromWhatDecodesWithOneError)
+{
+    const AudioDataFileDamagedSampleCase& c = GetParam();
+    const int frames = 10 * audio_test::kRate;
+    const std::vector<uint8_t> ogg = audio_test::MonoOgg(audio_test::Sine(440, frames, 0.5));
+    const std::vector<AudioDataFileOggPage> pages = AudioDataFileOggPages(ogg);
+    ASSERT_GE(pages.size(), 5u) << "two header pages and three of audio at least";
+    ASSERT_EQ(pages.back().end, ogg.size());
+    ASSERT_EQ(pages.back().granule, static_cast<uint64_t>(frames));
+    std::vector<uint8_t> bytes = ogg;
+    double damagedFrom = 10.0;
+    double lostSeconds = 0.0;
+    if (c.damaged)
+    {
+        const size_t page = pages.size() - 1 - c.pageFromEnd;
+        const AudioDataFileOggPage& damaged = pages[page];
+        damagedFrom = static_cast<double>(pages[page - 1].granule) / audio_test::kRate;
+        lostSeconds = static_cast<double>(damaged.granule - pages[page - 1].granule) / audio_test::kRate;
+        for (size_t at = damaged.start + (damaged.end - damaged.start) / 2; at < damaged.end; at += 97)
+            bytes[at] ^= 0x5A;
+    }
+
+    TestSupport::LogCapture log;
+    LoadGlobalManagers(AudioManager::kClassID, AudioManagerBytes(AudioManagerValues()), [&](SerializedFileWriter& out) {
+        out.AddObject(kDataFileSampleClip, AudioClip::kClassID,
+                      ClipBody("creek", 0, false, AudioClip::kDecompressOnLoad, bytes));
+    });
+    AudioManager* manager = GetAudioManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->GetKitSystem(), nullptr);
+    auto* clip = dynamic_cast<AudioClip*>(ObjectFromInstanceId(IdInFile(kDataFileSampleClip)));
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->GetLoadState(), AudioClip::kLoaded);
+    ASSERT_NE(clip->GetSound(), nullptr);
+    uint32_t kitMode = 0;
+    ASSERT_EQ(clip->GetSound()->GetMode(&kitMode), kAudioKitOk);
+    ASSERT_EQ(kitMode & kAudioKitModeCreateStream, 0u) << "decoded whole, not streamed";
+    const std::vector<std::string> loadErrors = log.Errors();
+
+    AudioKitChannel channel = clip->CreateChannel();
+    ASSERT_FALSE(channel.IsNull());
+    channel.SetChannelGroup(manager->GetFXIgnoreVolumeGroup());
+    channel.SetPaused(false);
+    const int mixed = frames + audio_test::kRate;
+    std::vector<float> out(static_cast<size_t>(mixed) * 2);
+    for (int done = 0; done < mixed; done += 1024)
+    {
+        const int step = std::min(1024, mixed - done);
+        ASSERT_EQ(manager->GetKitSystem()->MixFrames(static_cast<unsigned int>(step), out.data() + 2 * done), kAudioKitOk);
+        manager->Update();
+    }
+    const auto level = [&out](double from, double to) {
+        const int first = static_cast<int>(from * audio_test::kRate);
+        return audio_test::SideRms(out.data() + 2 * first, static_cast<int>(to * audio_test::kRate) - first, 0);
+    };
+    const double kSine = 0.5 * M_SQRT1_2;
+    EXPECT_NEAR(level(0.0, damagedFrom - 0.05), kSine, 0.01) << "what comes before the damage plays";
+    const double playedSeconds = c.playsOn ? 10.0 - lostSeconds : damagedFrom;
+    if (c.playsOn && c.damaged)
+    {
+        EXPECT_NEAR(level(damagedFrom + 0.1, playedSeconds - 0.05), kSine, 0.01) << "what comes after it plays on";
+    }
+    EXPECT_EQ(level(playedSeconds + 0.05, mixed / double(audio_test::kRate)), 0.0) << "then the play ends";
+
+    EXPECT_EQ(log.Errors(), loadErrors) << "nothing more while it plays";
+    if (!c.damaged)
+    {
+        EXPECT_TRUE(loadErrors.empty());
+        return;
+    }
+    ASSERT_EQ(loadErrors.size(), 1u);
+    const std::string& error = loadErrors[0];
+    EXPECT_NE(error.find("The audio data of 'creek' (its data in memory) is damaged"), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, AudioDataFileDamagedSample,
+    ::testing::Values(AudioDataFileDamagedSampleCase{"WholeData", false, 0, true},
+                      AudioDataFileDamagedSampleCase{"APageInsideTheData", true, 1, true},
+                      AudioDataFileDamagedSampleCase{"TheLastPage", true, 0, false}),
+    [](const ::testing::TestParamInfo<AudioDataFileDamagedSampleCase>& info) { return info.param.what; });
