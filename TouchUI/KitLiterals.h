@@ -17,6 +17,9 @@ inline constexpr const char kSecondUIManager[] =
 inline constexpr const char kNoUIManagerInScene[] = "No UI manager found in the scene.";
 inline constexpr const char kNoMainCameraForRay[] = "The UI manager found no camera for its ray pointer.";
 inline constexpr const char kPointerModeOutOfRange[] = "The UI manager's pointer mode is out of range: no pointer is polled.";
+inline constexpr const char kCameraListResizedOutsideTheManager[] =
+    "The UI manager's camera list changed size without AddCamera or RemoveCamera: its pointer table is built again "
+    "and every pointer starts over.";
 inline constexpr const char kNonUIHitBefore[] = "The pointer hit \"";
 inline constexpr const char kNonUIHitAfter[] = "\", which carries no UI control.";
 

@@ -18,6 +18,24 @@ public:
     ~ScannedArray() { Release(); }
     ScannedArray(const ScannedArray&) = delete;
     ScannedArray& operator=(const ScannedArray&) = delete;
+    // The elements change owner; the source is left empty.
+    ScannedArray(ScannedArray&& other) noexcept : m_Items(other.m_Items), m_Count(other.m_Count)
+    {
+        other.m_Items = nullptr;
+        other.m_Count = 0;
+    }
+    ScannedArray& operator=(ScannedArray&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Release();
+            m_Items = other.m_Items;
+            m_Count = other.m_Count;
+            other.m_Items = nullptr;
+            other.m_Count = 0;
+        }
+        return *this;
+    }
 
     // `count` value-initialised elements; the previous ones are dropped.
     void Assign(size_t count)

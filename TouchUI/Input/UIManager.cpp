@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include "ScriptAPI/RenderingClasses.h"
 #include "ScriptAPI/InputClasses.h"
 #include "ScriptAPI/EngineServices.h"
@@ -166,7 +167,12 @@ void UIManager::PreparePointers()
         Start();
         return; // Start prepares the pointers
     }
+    // A call that holds a record of the table keeps the table until it
+    // returns (see TableHold); otherwise Assign frees it here.
+    if (tableHolds > 0 && !pointerTable.empty())
+        retiredTables.push_back(std::move(pointerTable));
     pointerTable.Assign(uiCameraList.size() * static_cast<size_t>(numPointers));
+    tableCameras = CameraCount();
 
     OrvelEngine::Camera* rayOwner = KitScriptApi::IsLive(rayCamera) ? rayCamera : OrvelEngine::Camera::get_main().Get();
     rayTransform = KitScriptApi::IsLive(rayOwner) ? KitInput::TransformOf(rayOwner) : nullptr;
@@ -219,8 +225,17 @@ void UIManager::PreparePointers()
     }
 }
 
+void UIManager::FitTableToCameraList()
+{
+    if (!started || tableCameras == CameraCount())
+        return;
+    KitScriptApi::LogError(KitLiterals::kCameraListResizedOutsideTheManager);
+    PreparePointers();
+}
+
 void UIManager::RunPollRoutine()
 {
+    FitTableToCameraList();
     if (!pollInstalled)
         return;
     switch (pointerMode)

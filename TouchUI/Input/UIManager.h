@@ -147,6 +147,11 @@ private:
         return pointerTable[static_cast<size_t>(cameraIndex) * static_cast<size_t>(numPointers) + static_cast<size_t>(slot)];
     }
     bool CameraUsable(int32_t cameraIndex);
+    // A started manager whose camera list no longer has the length its
+    // table was built for (a script resized the public list itself) builds
+    // the table again, with one error; before anything indexes the table by
+    // the list's length.
+    void FitTableToCameraList();
     void RunPollRoutine();
     void PollMouse(POINTER_INFO& record);
     void PollMouseMode();
@@ -169,9 +174,31 @@ private:
     // The registered manager, else the scene's first one woken; no log.
     static UIManager* FindInstance();
 
+    // Held while a call works on a record of the pointer table and may run
+    // a control's or a listener's callback: a camera change made by that
+    // callback builds a new table, but the record in hand lives on, in the
+    // old table, until the outermost hold ends. The rest of that call then
+    // finishes on the record it started with (the control keeps the focus
+    // its press gave it, the slot stays marked over the UI), and the new
+    // table's records start over, as every camera change makes them.
+    class TableHold
+    {
+    public:
+        explicit TableHold(UIManager& manager) : m_Manager(manager) { ++m_Manager.tableHolds; }
+        ~TableHold();
+        TableHold(const TableHold&) = delete;
+        TableHold& operator=(const TableHold&) = delete;
+
+    private:
+        UIManager& m_Manager;
+    };
+
     int32_t actionState = 0;
     bool rayButtonDown = false;
     ScannedArray<POINTER_INFO> pointerTable; // [camera index * numPointers + slot]
+    int32_t tableHolds = 0;
+    int32_t tableCameras = 0; // the camera count the table was built for
+    std::vector<ScannedArray<POINTER_INFO>> retiredTables;
     std::vector<NonUIHit> nonUIHits;
     std::vector<uint8_t> pointerOverUI;
     std::vector<uint8_t> nonUIRecorded;

@@ -184,8 +184,18 @@ void UIManager::DispatchDrag(POINTER_INFO& ptr, int32_t cameraIndex, bool& endDi
         BeginDrag(ptr);
 }
 
+UIManager::TableHold::~TableHold()
+{
+    // The capacity stays: a camera change during a dispatch allocates once.
+    if (--m_Manager.tableHolds == 0)
+        m_Manager.retiredTables.clear();
+}
+
 void UIManager::DispatchPointer(POINTER_INFO& ptr, int32_t cameraIndex)
 {
+    // `ptr` may be a record of the table, which a control's callback can
+    // replace by a camera change.
+    const TableHold hold(*this);
     bool endDispatch = false;
     if (ptr.target != nullptr && ptr.target->get_IsDragging())
     {
@@ -221,6 +231,7 @@ void UIManager::DispatchPointer(POINTER_INFO& ptr, int32_t cameraIndex)
 
 void UIManager::DispatchAll()
 {
+    const TableHold hold(*this);
     nonUICount = 0;
     rayNonUIHit = false;
     std::fill(pointerOverUI.begin(), pointerOverUI.end(), 0);
@@ -231,11 +242,17 @@ void UIManager::DispatchAll()
         const int32_t slot = activePointers[static_cast<size_t>(i)];
         for (int32_t c = 0; c < CameraCount(); ++c)
         {
+            // The callbacks of the previous record may have resized the list.
+            FitTableToCameraList();
             if (!CameraUsable(c))
                 continue;
-            DispatchPointer(Record(c, slot), c);
+            // The listeners hear the record dispatched, which the hold keeps
+            // even when a callback changed the cameras (and the list may now
+            // be shorter than c).
+            POINTER_INFO& record = Record(c, slot);
+            DispatchPointer(record, c);
             if (!pointerListeners.IsEmpty())
-                pointerListeners.Invoke(Record(c, slot));
+                pointerListeners.Invoke(record);
             // The first camera whose ray reaches a control wins.
             if (pointerOverUI[static_cast<size_t>(slot)] != 0)
                 break;
@@ -278,6 +295,7 @@ void UIManager::NotifyNonUIHits()
         nonUIRecorded[static_cast<size_t>(entry.slot)] = 0;
         if (pointerOverUI[static_cast<size_t>(entry.slot)] != 0)
             continue;
+        FitTableToCameraList();
         if (entry.cameraIndex < CameraCount())
             nonUIHitCallbacks.Invoke(Record(entry.cameraIndex, entry.slot));
     }
@@ -310,6 +328,7 @@ bool UIManager::AnyPointerOverUI()
 
 bool UIManager::GetPointerFor(IUIObject* control, POINTER_INFO& out)
 {
+    FitTableToCameraList();
     for (int32_t i = 0; i < activeCount; ++i)
     {
         const int32_t slot = activePointers[static_cast<size_t>(i)];
@@ -340,6 +359,7 @@ bool UIManager::GetPointerFor(IUIObject* control, POINTER_INFO& out)
 bool UIManager::GetPointer(int32_t slot, int32_t cameraIndex, POINTER_INFO& out)
 {
     out = POINTER_INFO{};
+    FitTableToCameraList();
     if (slot < 0 || cameraIndex < 0 || slot >= numPointers || cameraIndex >= CameraCount())
         return false;
     for (int32_t i = 0; i < activeCount; ++i)
@@ -370,8 +390,11 @@ void UIManager::ReleasePointer(int32_t slot)
     // has no record to release.
     if (slot < 0 || slot >= numPointers || pointerTable.empty())
         return;
+    // The control told may change the cameras before its record is cleared.
+    const TableHold hold(*this);
     for (int32_t c = 0; c < CameraCount(); ++c)
     {
+        FitTableToCameraList();
         if (!CameraUsable(c))
             continue;
         POINTER_INFO& record = Record(c, slot);

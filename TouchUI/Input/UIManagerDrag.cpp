@@ -24,6 +24,8 @@ void UIManager::DragStep(POINTER_INFO& ptr)
     int32_t count = KitInput::RaycastAll(ptr.ray, ptr.rayLength, ptr.hitLayers & dragged->get_DropLayers(), dragHits.data(), capacity);
     if (onlyDragged(count) && ptr.slot >= 0)
     {
+        // The dragged control's callbacks may have resized the list.
+        FitTableToCameraList();
         // Nothing but the dragged control under this camera: the other UI
         // cameras, in order, may see what lies beneath it.
         for (int32_t c = 0; c < CameraCount(); ++c)
