@@ -533,16 +533,40 @@ void FillAchievementCache(BridgeState& state, const std::vector<SocialKit::Achie
 
 // ---- Scores ---------------------------------------------------------------------
 // The strong handle a load holds on its owner, given up when the load's
-// completion has handed the results over (or is dropped unrun).
+// completion has handed the results over (or is dropped unrun). The kit keeps
+// a completion as long as it likes, also past the engine's shutdown, which
+// frees every handle and script object of the run: a hold made in a run
+// that has ended frees nothing (its handle is gone, its slot may be
+// another's) and its completion answers nobody.
 class SocialOwnerHold
 {
 public:
-    explicit SocialOwnerHold(ScriptingObjectPtr owner) : m_Handle(owner != nullptr ? NewPinnedObjectHandle(owner) : 0) {}
-    ~SocialOwnerHold() { FreeObjectHandle(m_Handle); }
+    explicit SocialOwnerHold(ScriptingObjectPtr owner)
+        : m_Run(ScriptRuntimeStartCount()), m_Owner(owner),
+          m_Handle(owner != nullptr ? NewPinnedObjectHandle(owner) : 0)
+    {
+    }
+    ~SocialOwnerHold()
+    {
+        if (m_Handle != 0 && IsOfLiveRun())
+            FreeObjectHandle(m_Handle);
+    }
     SocialOwnerHold(const SocialOwnerHold&) = delete;
     SocialOwnerHold& operator=(const SocialOwnerHold&) = delete;
 
+    // The run the load started in still runs and still holds the owner. The
+    // handle's target is asked as well: the runtime's shutdown frees the
+    // handles before it reports itself stopped.
+    bool IsOfLiveRun() const
+    {
+        if (!IsScriptingRuntimeStarted() || ScriptRuntimeStartCount() != m_Run)
+            return false;
+        return m_Handle == 0 || ObjectHandleTarget(m_Handle) == m_Owner;
+    }
+
 private:
+    uint32_t m_Run;
+    ScriptingObjectPtr m_Owner;
     ScriptObjectHandle m_Handle;
 };
 
@@ -553,9 +577,12 @@ void LoadLeaderboardScores(const SocialKit::ScoreQuery& query, ScriptingObjectPt
         loadState->loading.store(true);
     auto hold = std::make_shared<SocialOwnerHold>(forOwner ? owner : nullptr);
     SocialKit::Get().LoadScores(query, [owner, forOwner, loadState, hold](const SocialKit::ScoreResult& result, const std::string* error) {
-        ScriptingThreadAttachScope scope(GameCenterScriptDomain());
+        // The load state is shared, not the run's: a record of any run may ask it.
         if (loadState)
             loadState->loading.store(false);
+        if (!hold->IsOfLiveRun())
+            return;
+        ScriptingThreadAttachScope scope(GameCenterScriptDomain());
         const CommonScriptClasses* classes = SocialCommonClasses();
         if (!scope.Usable() || classes == nullptr || classes->gcScoreData == nullptr)
         {

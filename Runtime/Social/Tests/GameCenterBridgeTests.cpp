@@ -739,6 +739,51 @@ TEST_F(GameCenterBridgeTest, ALeaderboardLoadSetsItsOwnerAndQueuesItsAnswer)
     EXPECT_FALSE(GameCenterBridge::IsLoading(nullptr));
 }
 
+// A leaderboard load still in the kit when the engine shuts down: the
+// runtime frees every handle at shutdown, so the load's hold on its owner
+// must not be freed again, nor its owner (gone with that run) be called,
+// whether the kit runs the completion in the next run or drops it unrun.
+TEST_F(GameCenterBridgeTest, ALeaderboardLoadPendingAtShutdownTouchesNothingOfThatRun)
+{
+    const struct
+    {
+        const char* name;
+        bool disposedFirst;
+        std::function<void()> settleStaleLoad;
+    } cases[] = {
+        {"run in the next run", false, [] { SocialKit::Get().PumpCompletions(); }},
+        {"dropped unrun", false, [] { SocialKit::Get().Reset(); }},
+        {"disposed, then run", true, [] { SocialKit::Get().PumpCompletions(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Kit().StoreLeaderboard({"board", "Board"});
+        Kit().StoreScore({"board", "G:1", 7, 0, 10, 0, ""});
+        SignIn();
+        Ref<Leaderboard> owner = Durnex::New<Leaderboard>();
+        GameCenterLeaderboard* record = GameCenterBridge::NewRangeLeaderboard(owner.Get());
+        GameCenterBridge::LoadLeaderboard(record, "board", 1, 10, 0, 2);
+        ASSERT_EQ(Kit().PendingCompletions(), 1u);
+        if (c.disposedFirst)
+            GameCenterBridge::DisposeLeaderboard(record);
+        owner = nullptr;
+
+        // The engine shuts down with the load in the kit, then starts again.
+        PlatformFixture::TearDown();
+        ShutdownEngine();
+        PlatformFixture::SetUp();
+        c.settleStaleLoad();
+        EXPECT_TRUE(Settle().empty()) << "nothing of the last run is called";
+        EXPECT_EQ(m_Log->CountContaining("already freed"), 0u);
+        EXPECT_EQ(PendingGameCenterCallbackCount(), 0u);
+        if (!c.disposedFirst)
+            GameCenterBridge::DisposeLeaderboard(record);
+        EXPECT_EQ(GameCenterBridge::LiveLeaderboardCount(), 0);
+        Restart();
+    }
+}
+
 TEST_F(GameCenterBridgeTest, TheSystemLogDescribesEachLoadedAchievementAndScoreAndEachFailure)
 {
     SignIn();
