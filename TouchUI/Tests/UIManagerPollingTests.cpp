@@ -253,7 +253,7 @@ TEST_F(UIManagerPollingTest, AFirstCameraDestroyedLeavesThePointersToTheCamerasA
     {
         SCOPED_TRACE(static_cast<int>(mode));
         BenchCamera* first = AddCamera();
-        UIManager& manager = AddManager(mode, {first, m_MainCamera});
+        AddManager(mode, {first, m_MainCamera});
         RecordingControl& button = AddControl("button", 300, 300);
         Step();
         first->Destroy();

@@ -52,7 +52,8 @@ protected:
 // Levels 2 and 3: the two devices end their frames apart.
 TEST_F(MaterialRasterStateLifetimeTest, AnAnimatedOffsetKeepsTheDeviceBoundedAndHeldStatesAlive)
 {
-    const size_t bound = Teolin::ShaderPassState::kMaxDeviceStateEntries + RasterStatePool::kUnheldKept + 8;
+    const size_t bound = static_cast<size_t>(Teolin::ShaderPassState::kMaxDeviceStateEntries) +
+                         static_cast<size_t>(RasterStatePool::kUnheldKept) + 8;
     const int frames = static_cast<int>(bound) * 3;
     for (int level : {2, 3})
     {
