@@ -398,7 +398,7 @@ void GameServiceManager::RetrieveScores(const SocialKit::ScoreQuery& query, cons
 {
     std::string loaded = answerLoaded;
     std::string failed = answerFailed;
-    SocialKit::Get().LoadScores(query, [this, loaded, failed](const SocialKit::ScoreResult& result, const std::string* error) {
+    SocialKit::Get().LoadScores(query, [loaded, failed](const SocialKit::ScoreResult& result, const std::string* error) {
         if (error != nullptr)
         {
             SendGameServiceAnswer(failed.c_str(), *error);
