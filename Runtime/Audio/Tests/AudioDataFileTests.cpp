@@ -373,6 +373,23 @@ void PrintTo(const AudioDataFileDamagedOggCase& c, std::ostream* out)
 class AudioDataFileDamagedOgg : public AudioDataFile, public ::testing::WithParamInterface<AudioDataFileDamagedOggCase>
 {
 };
+// Plays the clip from its start and mixes `frames` frames of it into `out`
+// (stereo), the audio's frame step after every 1,024, as the player would.
+void PlayAndMixDamagedClip(AudioManager& manager, AudioClip& clip, int frames, AudioKitChannel& channel,
+                           std::vector<float>& out)
+{
+    channel = clip.CreateChannel();
+    ASSERT_FALSE(channel.IsNull());
+    channel.SetChannelGroup(manager.GetFXIgnoreVolumeGroup());
+    channel.SetPaused(false);
+    out.assign(static_cast<size_t>(frames) * 2, 0.0F);
+    for (int done = 0; done < frames; done += 1024)
+    {
+        const int step = std::min(1024, frames - done);
+        ASSERT_EQ(manager.GetKitSystem()->MixFrames(static_cast<unsigned int>(step), out.data() + 2 * done), kAudioKitOk);
+        manager.Update();
+    }
+}
 } // namespace
 
 // A streamed Ogg Vorbis clip whose data is damaged further on (bytes of a
@@ -403,18 +420,10 @@ TEST_P(AudioDataFileDamagedOgg, PlaysWhatDecodesWithOneError)
     AudioDataFileStreamedClip loaded;
     ASSERT_NO_FATAL_FAILURE(LoadStreamedClip("creek", bytes, loaded));
     AudioManager* manager = loaded.manager;
-    AudioKitChannel channel = loaded.clip->CreateChannel();
-    ASSERT_FALSE(channel.IsNull());
-    channel.SetChannelGroup(manager->GetFXIgnoreVolumeGroup());
-    channel.SetPaused(false);
     const int mixed = frames + audio_test::kRate;
-    std::vector<float> out(static_cast<size_t>(mixed) * 2);
-    for (int done = 0; done < mixed; done += 1024)
-    {
-        const int step = std::min(1024, mixed - done);
-        ASSERT_EQ(manager->GetKitSystem()->MixFrames(static_cast<unsigned int>(step), out.data() + 2 * done), kAudioKitOk);
-        manager->Update();
-    }
+    AudioKitChannel channel;
+    std::vector<float> out;
+    ASSERT_NO_FATAL_FAILURE(PlayAndMixDamagedClip(*manager, *loaded.clip, mixed, channel, out));
     const auto level = [&out](double from, double to) {
         const int first = static_cast<int>(from * audio_test::kRate);
         return audio_test::SideRms(out.data() + 2 * first, static_cast<int>(to * audio_test::kRate) - first, 0);
@@ -510,18 +519,10 @@ TEST_P(AudioDataFileDamagedSample, IsMadeFromWhatDecodesWithOneError)
     ASSERT_EQ(kitMode & kAudioKitModeCreateStream, 0u) << "decoded whole, not streamed";
     const std::vector<std::string> loadErrors = log.Errors();
 
-    AudioKitChannel channel = clip->CreateChannel();
-    ASSERT_FALSE(channel.IsNull());
-    channel.SetChannelGroup(manager->GetFXIgnoreVolumeGroup());
-    channel.SetPaused(false);
     const int mixed = frames + audio_test::kRate;
-    std::vector<float> out(static_cast<size_t>(mixed) * 2);
-    for (int done = 0; done < mixed; done += 1024)
-    {
-        const int step = std::min(1024, mixed - done);
-        ASSERT_EQ(manager->GetKitSystem()->MixFrames(static_cast<unsigned int>(step), out.data() + 2 * done), kAudioKitOk);
-        manager->Update();
-    }
+    AudioKitChannel channel;
+    std::vector<float> out;
+    ASSERT_NO_FATAL_FAILURE(PlayAndMixDamagedClip(*manager, *clip, mixed, channel, out));
     const auto level = [&out](double from, double to) {
         const int first = static_cast<int>(from * audio_test::kRate);
         return audio_test::SideRms(out.data() + 2 * first, static_cast<int>(to * audio_test::kRate) - first, 0);
