@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 
 namespace TileMapTest
 {
@@ -82,5 +83,14 @@ inline ChildRun RunInBoundedChild(const std::function<void(const std::function<v
     for (std::string line; std::getline(lines, line);)
         run.lines.push_back(line);
     return run;
+}
+// A call's answer as a line for the child to say, or the exception it raised
+// by name.
+template<class Call>
+std::string AnswerOrRaised(Call&& call)
+{
+    std::string answer;
+    System::Exception* raised = DurnexTest::RaisedBy([&] { answer = call(); });
+    return raised != nullptr ? std::string("raised ") + Durnex::ClassName(Durnex::ObjectClass(raised)) : answer;
 }
 } // namespace TileMapTest

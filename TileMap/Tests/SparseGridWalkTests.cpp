@@ -25,15 +25,6 @@ std::string CellText(int32_t row, int32_t column)
     return std::to_string(row) + "," + std::to_string(column);
 }
 
-// A call's answer as a line: the cell found, or "none"; an exception by name.
-template<class Call>
-std::string AnswerOf(Call&& call)
-{
-    std::string answer;
-    System::Exception* raised = DurnexTest::RaisedBy([&] { answer = call(); });
-    return raised != nullptr ? std::string("raised ") + Durnex::ClassName(Durnex::ObjectClass(raised)) : answer;
-}
-
 class SparseGridWalkTest : public TileSceneFixture
 {
 protected:
@@ -115,7 +106,7 @@ TEST_F(SparseGridWalkTest, BoundsEraseChecksAndAResizeOfAHugeSparseGridWalkOnlyI
     expected.push_back("resized 8 x 9, 1 tile, the kept record at 3,4");
 
     const ChildRun run = RunInBoundedChild([&](const auto& say) {
-        say(AnswerOf([&] {
+        say(TileMapTest::AnswerOrRaised([&] {
             TileIndex min{};
             TileIndex max{};
             if (!TileSystemResizer::GetTileBounds(system, min, max))
@@ -123,12 +114,12 @@ TEST_F(SparseGridWalkTest, BoundsEraseChecksAndAResizeOfAHugeSparseGridWalkOnlyI
             return "bounds " + CellText(min.row, min.column) + " " + CellText(max.row, max.column);
         }));
         for (const EraseCase& c : eraseCases)
-            say(AnswerOf([&] {
+            say(TileMapTest::AnswerOrRaised([&] {
                 return std::string("would erase ") +
                        (TileSystemResizer::WouldEraseTiles(system, c.rows, c.columns, c.rowOffset, c.columnOffset) ? "yes" : "no");
             }));
         // Down to 8 x 9 around the tile near the bottom right.
-        say(AnswerOf([&] {
+        say(TileMapTest::AnswerOrRaised([&] {
             TileSystemResizer::Resize(system, 8, 9, -(kSide - 7), -(kSide - 9), 4, 4, false);
             const Ref<TileData> at = system->TryGetTile(3, 4);
             return "resized " + std::to_string(system->RowCount) + " x " + std::to_string(system->ColumnCount) + ", " +
@@ -167,7 +158,7 @@ TEST_F(SparseGridWalkTest, ReplacingABrushOnAHugeSparseGridWalksOnlyItsLiveChunk
         "erased 4: 1,2 " + CellText(3, kSide - 2) + " " + CellText(kSide - 3, 4) + " " + CellText(kSide - 3, kSide - 5),
         "tiles left 0"};
     const ChildRun run = RunInBoundedChild([&](const auto& say) {
-        say(AnswerOf([&] {
+        say(TileMapTest::AnswerOrRaised([&] {
             const int32_t replaced = system->ReplaceBrush(m_Brushes[0], m_Brushes[1]);
             int32_t ofSecond = 0;
             const TileIndex painted[] = {{1, 2}, {3, kSide - 2}, {kSide - 3, 4}, {kSide - 3, kSide - 5}};
@@ -178,7 +169,7 @@ TEST_F(SparseGridWalkTest, ReplacingABrushOnAHugeSparseGridWalksOnlyItsLiveChunk
             }
             return "replaced " + std::to_string(replaced) + " of brush 0, " + std::to_string(ofSecond) + " tiles of brush 1";
         }));
-        say(AnswerOf([&] {
+        say(TileMapTest::AnswerOrRaised([&] {
             Ref<WillEraseTileEventHandler> onErase = WillEraseTileEventHandler::Create<&RecordSparseErase>();
             SparseErasedCells().clear();
             PaintingUtility::WillEraseTile += onErase;
@@ -189,7 +180,7 @@ TEST_F(SparseGridWalkTest, ReplacingABrushOnAHugeSparseGridWalksOnlyItsLiveChunk
                 text += " " + CellText(cell.row, cell.column);
             return text;
         }));
-        say(AnswerOf([&] { return "tiles left " + std::to_string(system->CountTiles()); }));
+        say(TileMapTest::AnswerOrRaised([&] { return "tiles left " + std::to_string(system->CountTiles()); }));
     });
     ExpectChildAnswered(run, expected);
 }
@@ -255,7 +246,7 @@ TEST_F(SparseGridWalkTest, SearchesAlongARowOrColumnOfTwoBillionCellsPassOverThe
                 // Right or left along a row; down or up along a column.
                 const int32_t direction = isWide ? (c.forwards ? 1 : 3) : (c.forwards ? 2 : 0);
                 const std::string kind = c.kind;
-                say(std::string(isWide ? "wide " : "tall ") + c.kind + " from " + std::to_string(c.along) + ": " + AnswerOf([&] {
+                say(std::string(isWide ? "wide " : "tall ") + c.kind + " from " + std::to_string(c.along) + ": " + TileMapTest::AnswerOrRaised([&] {
                         TileInfo found{};
                         bool any = false;
                         if (kind == "solid")

@@ -63,15 +63,6 @@ std::string LayoutCellText(TileIndex cell)
     return std::to_string(cell.row) + "," + std::to_string(cell.column);
 }
 
-// A call's answer as a line, or the exception it raised by name.
-template<class Call>
-std::string LayoutAnswerOf(Call&& call)
-{
-    std::string answer;
-    System::Exception* raised = DurnexTest::RaisedBy([&] { answer = call(); });
-    return raised != nullptr ? std::string("raised ") + Durnex::ClassName(Durnex::ObjectClass(raised)) : answer;
-}
-
 class TileSceneChunkLayoutTest : public Fixture
 {
 protected:
@@ -158,19 +149,19 @@ TEST_F(TileSceneChunkLayoutTest, ALoadedChunkLayoutThatDoesNotFitTheGridIsRefuse
         const Ref<TileSystem> target(system);
         const Ref<Brush> brushOfTile(brush);
         const ChildRun run = RunInBoundedChild([&](const auto& say) {
-            say(LayoutAnswerOf([&] {
+            say(TileMapTest::AnswerOrRaised([&] {
                 TileIndex min{};
                 TileIndex max{};
                 if (!TileSystemResizer::GetTileBounds(target, min, max))
                     return std::string("bounds none");
                 return "bounds " + LayoutCellText(min) + " " + LayoutCellText(max);
             }));
-            say(LayoutAnswerOf([&] {
+            say(TileMapTest::AnswerOrRaised([&] {
                 return std::string("would erase ") + (TileSystemResizer::WouldEraseTiles(target, 1, 1, 0, 1) ? "yes" : "no");
             }));
-            say(LayoutAnswerOf([&] { return "replaced " + std::to_string(target->ReplaceBrush(brushOfTile, nullptr)); }));
+            say(TileMapTest::AnswerOrRaised([&] { return "replaced " + std::to_string(target->ReplaceBrush(brushOfTile, nullptr)); }));
             // The resize sets the grid up anew, whatever the file gave it.
-            say(LayoutAnswerOf([&] {
+            say(TileMapTest::AnswerOrRaised([&] {
                 TileSystemResizer::Resize(target, 3, 3, 0, 0, 2, 2, false);
                 return "resized " + std::to_string(target->RowCount) + " rows, " + std::to_string(target->ChunkColumns) +
                        " chunk columns, " + std::to_string(target->Chunks->Length()) + " slots, " +

@@ -801,6 +801,33 @@ AudioKitStreamState SystemTestsStreamEnd(AudioKitSound* sound)
     }
     return state;
 }
+
+// Twelve seconds of seeded noise as Ogg Vorbis, whole and with bytes changed
+// inside the body of the page after the one reaching a fifth of the frames:
+// far from the end a stream looks at as it opens.
+struct SystemTestsDamagedNoise
+{
+    std::vector<float> samples;
+    std::vector<uint8_t> ogg;
+    std::vector<uint8_t> changedOgg;
+};
+
+void MakeSystemTestsDamagedNoise(uint32_t seed, SystemTestsDamagedNoise& made)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    const uint64_t frames = 12 * 44100;
+    made.samples.resize(frames);
+    for (float& s : made.samples)
+        s = noise(random);
+    made.ogg = EncodeOggVorbis(made.samples, 1, 44100);
+    const size_t pageStart = AudioKitOggPageEnd(made.ogg, [&](uint64_t granule) { return granule >= frames / 5; }, 0);
+    ASSERT_GT(pageStart, 0u);
+    ASSERT_LT(pageStart + 1000, made.ogg.size() / 2);
+    made.changedOgg = made.ogg;
+    for (size_t at = pageStart + 300; at < pageStart + 1000; at += 50)
+        made.changedOgg[at] ^= 0x5A;
+}
 } // namespace
 
 // A stream that meets damaged data says so once, at Update, through the
@@ -810,21 +837,10 @@ AudioKitStreamState SystemTestsStreamEnd(AudioKitSound* sound)
 // that fails with the code the stream ended on. Whole data is not reported.
 TEST(AudioKitSystem, AStreamThatMeetsDamagedDataIsReportedOnce)
 {
-    std::mt19937 random(23);
-    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-    const uint64_t frames = 12 * 44100;
-    std::vector<float> samples(frames);
-    for (float& s : samples)
-        s = noise(random);
-    const std::vector<uint8_t> ogg = EncodeOggVorbis(samples, 1, 44100);
-    // Inside the body of the page after the one reaching a fifth of the
-    // frames: far from the end the stream looks at as it opens.
-    const size_t pageStart = AudioKitOggPageEnd(ogg, [&](uint64_t granule) { return granule >= frames / 5; }, 0);
-    ASSERT_GT(pageStart, 0u);
-    ASSERT_LT(pageStart + 1000, ogg.size() / 2);
-    std::vector<uint8_t> changedOgg = ogg;
-    for (size_t at = pageStart + 300; at < pageStart + 1000; at += 50)
-        changedOgg[at] ^= 0x5A;
+    SystemTestsDamagedNoise made;
+    ASSERT_NO_FATAL_FAILURE(MakeSystemTestsDamagedNoise(23, made));
+    const std::vector<uint8_t>& ogg = made.ogg;
+    const std::vector<uint8_t>& changedOgg = made.changedOgg;
     struct Case
     {
         const char* what;
@@ -897,19 +913,12 @@ TEST(AudioKitSystem, AStreamThatMeetsDamagedDataIsReportedOnce)
 // came before. Whole data, and a stream (which says so as it plays), answer no.
 TEST(AudioKitSystem, ASoundDecodedWholeFromDamagedDataSaysSo)
 {
-    std::mt19937 random(29);
-    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-    const uint64_t frames = 12 * 44100;
-    std::vector<float> samples(frames);
-    for (float& s : samples)
-        s = noise(random);
-    const std::vector<uint8_t> ogg = EncodeOggVorbis(samples, 1, 44100);
-    const size_t pageStart = AudioKitOggPageEnd(ogg, [&](uint64_t granule) { return granule >= frames / 5; }, 0);
-    ASSERT_GT(pageStart, 0u);
-    ASSERT_LT(pageStart + 1000, ogg.size() / 2);
-    std::vector<uint8_t> changedOgg = ogg;
-    for (size_t at = pageStart + 300; at < pageStart + 1000; at += 50)
-        changedOgg[at] ^= 0x5A;
+    SystemTestsDamagedNoise made;
+    ASSERT_NO_FATAL_FAILURE(MakeSystemTestsDamagedNoise(29, made));
+    const uint64_t frames = made.samples.size();
+    const std::vector<float>& samples = made.samples;
+    const std::vector<uint8_t>& ogg = made.ogg;
+    const std::vector<uint8_t>& changedOgg = made.changedOgg;
     // MPEG frames blanked a third of the way in, past the library's search
     // for the next frame: the decoder gives up there.
     std::vector<uint8_t> changedMp3 = audiokit_test::EncodeMp3(samples, 1, 44100);
